@@ -1,0 +1,102 @@
+# Shared settings of the project's own targets.
+
+if(TALKMESH_SANITIZE STREQUAL "address")
+  set(TALKMESH_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(TALKMESH_SANITIZE STREQUAL "thread")
+  set(TALKMESH_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+else()
+  set(TALKMESH_SANITIZER_FLAGS "")
+endif()
+if(TALKMESH_SANITIZER_FLAGS)
+  add_compile_options(${TALKMESH_SANITIZER_FLAGS})
+  add_link_options(${TALKMESH_SANITIZER_FLAGS})
+endif()
+
+# Warnings are errors on the project's own targets.
+function(talkmesh_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A static library of the system's own code.
+function(talkmesh_library name)
+  add_library(${name} STATIC ${ARGN})
+  talkmesh_defaults(${name})
+endfunction()
+
+# A program of the system or of the device.
+function(talkmesh_program name)
+  add_executable(${name} ${ARGN})
+  talkmesh_defaults(${name})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN")
+endfunction()
+
+# One GoogleTest program per folder. Test suites are labelled by the end of their name:
+# ...Threads -> threads, ...Audio -> audio, ...Device -> device, ...System -> system, else unit.
+set(TALKMESH_THREAD_TEST_TARGETS "" CACHE INTERNAL "")
+function(talkmesh_test_program name)
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${T_SOURCES})
+  talkmesh_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
+  set(others "")
+  foreach(pair IN ITEMS Threads:threads Audio:audio Device:device System:system)
+    string(REPLACE ":" ";" kv ${pair})
+    list(GET kv 0 suffix)
+    list(GET kv 1 label)
+    gtest_discover_tests(${name} TEST_FILTER "*${suffix}.*:*${suffix}/*"
+      PROPERTIES LABELS ${label} TIMEOUT 300 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    string(APPEND others ":*${suffix}.*:*${suffix}/*")
+  endforeach()
+  string(SUBSTRING "${others}" 1 -1 others)
+  gtest_discover_tests(${name} TEST_FILTER "*-${others}"
+    PROPERTIES LABELS unit TIMEOUT 300 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # The thread-sanitizer build compiles only the programs that hold thread tests.
+  if(T_THREADS)
+    if(NOT TARGET threads_tests)
+      add_custom_target(threads_tests)
+    endif()
+    add_dependencies(threads_tests ${name})
+  endif()
+endfunction()
+
+# A fuzz target over one parser: built with libFuzzer when TALKMESH_FUZZ is on, otherwise with a
+# small driver that replays files. CTest replays the committed seeds and, with libFuzzer, fuzzes
+# briefly. Seeds live in the folder given by SEEDS.
+function(talkmesh_fuzzer name)
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  talkmesh_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
+  if(TALKMESH_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_SEEDS})
+    add_test(NAME ${name}.fuzz
+      COMMAND ${CMAKE_COMMAND} -E env TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_root
+              $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=10 ${corpus} ${F_SEEDS})
+    set_tests_properties(${name}.fuzz PROPERTIES LABELS "unit;fuzz" FIXTURES_REQUIRED ${name}_corpus)
+    add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+    set_tests_properties(${name}.corpus PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS "unit;fuzz")
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    add_test(NAME ${name}.replay COMMAND ${name} ${F_SEEDS})
+  endif()
+  set_tests_properties(${name}.replay PROPERTIES LABELS "unit;fuzz"
+    ENVIRONMENT TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_root)
+endfunction()
+
+# A benchmark program: compiled in every build, run by hand.
+function(talkmesh_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  talkmesh_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
+endfunction()

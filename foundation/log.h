@@ -1,0 +1,16 @@
+#pragma once
+// The program log, switched on and off by the registry while the program runs, and the fatal report.
+#include "foundation/text_stream.h"
+
+namespace os {
+
+// The current log stream; re-reads the switch "Log" under HKEY_CURRENT_USER\Software\Zarni.
+liba::TextOStream& log_stream();
+
+// Writes "Gluck: <message> @ <place>", flushes the log and ends the process at once with
+// exit code kGluckExitCode.
+[[noreturn]] void gluck(const char16_t* place, const char16_t* message);
+
+inline constexpr int kGluckExitCode = 70;
+
+} // namespace os

@@ -1,0 +1,201 @@
+#include "device_root.h"
+
+#include "platform/kernel.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr const char* kPrivateFolder = ".talkmesh";
+
+const char* const kStandardFolders[] = {
+    "Windows",  "Windows/StartUp",     "Windows/Start Menu", "Windows/Start Menu/Programs",
+    "Windows/Favorites", "Program Files", "My Documents", "Temp", kPrivateFolder,
+};
+
+void make_dirs(const std::string& path) {
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || (path[i] == '/' && i > 0)) {
+            partial = path.substr(0, i);
+            mkdir(partial.c_str(), 0755);
+        }
+    }
+}
+
+std::string raw_root() {
+    if (const char* env = std::getenv("TALKMESH_DEVICE"); env && *env)
+        return env;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else
+        home = "/tmp";
+    return home + "/.local/share/talkmesh/device";
+}
+
+bool is_forbidden_char(char16_t c) {
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
+           c == u'?' || c == u'*';
+}
+
+} // namespace
+
+std::string device_root() {
+    static std::mutex lock;
+    static std::set<std::string> prepared;
+    std::string root = raw_root();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    std::lock_guard<std::mutex> guard(lock);
+    if (prepared.insert(root).second) {
+        make_dirs(root);
+        for (const char* folder : kStandardFolders)
+            make_dirs(root + "/" + folder);
+    }
+    return root;
+}
+
+std::string device_private_dir() { return device_root() + "/" + kPrivateFolder; }
+
+std::string to_utf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string from_utf8(std::string_view text) {
+    std::u16string out;
+    int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    if (needed <= 0)
+        return out;
+    out.resize(std::size_t(needed));
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), needed);
+    return out;
+}
+
+bool names_equal(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && CharUpperCharW(a[i]) != CharUpperCharW(b[i]))
+            return false;
+    return true;
+}
+
+// Finds the entry of `dir` whose name equals `name` ignoring case; exact match first.
+static std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
+    std::string exact = dir + "/" + name;
+    struct stat st;
+    if (lstat(exact.c_str(), &st) == 0)
+        return name;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return std::nullopt;
+    std::u16string wanted = from_utf8(name);
+    std::optional<std::string> found;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..")
+            continue;
+        if (names_equal(from_utf8(entry), wanted) && (!found || entry < *found))
+            found = entry;
+    }
+    closedir(d);
+    return found;
+}
+
+std::optional<HostPath> map_path(std::u16string_view handheld) {
+    std::string path = device_root();
+    bool exists = true;
+    bool parent_exists = true;
+    bool at_root = true;
+    std::size_t i = 0;
+    while (i <= handheld.size()) {
+        std::size_t j = i;
+        while (j < handheld.size() && handheld[j] != u'\\' && handheld[j] != u'/')
+            ++j;
+        std::u16string_view component = handheld.substr(i, j - i);
+        i = j + 1;
+        if (component.empty())
+            continue;
+        if (component == u"." || component == u"..") {
+            SetLastError(ERROR_INVALID_NAME);
+            return std::nullopt;
+        }
+        for (char16_t c : component)
+            if (is_forbidden_char(c)) {
+                SetLastError(ERROR_INVALID_NAME);
+                return std::nullopt;
+            }
+        if (at_root && names_equal(component, u".talkmesh")) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return std::nullopt;
+        }
+        at_root = false;
+        parent_exists = exists;
+        std::string name = to_utf8(component);
+        if (exists) {
+            std::optional<std::string> entry = find_entry(path, name);
+            if (entry)
+                name = *entry;
+            else
+                exists = false;
+        }
+        path += "/" + name;
+    }
+    return HostPath{path, parent_exists, exists};
+}
+
+std::optional<std::u16string> handheld_path_of(const std::string& host) {
+    char* real_root = realpath(device_root().c_str(), nullptr);
+    char* real_host = realpath(host.c_str(), nullptr);
+    std::optional<std::u16string> result;
+    if (real_root && real_host) {
+        std::string root = real_root, path = real_host;
+        if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+            path[root.size()] == '/') {
+            std::u16string out = from_utf8(path.substr(root.size()));
+            for (char16_t& c : out)
+                if (c == u'/')
+                    c = u'\\';
+            result = out;
+        }
+    }
+    std::free(real_root);
+    std::free(real_host);
+    return result;
+}
+
+} // namespace platform

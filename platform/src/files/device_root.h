@@ -1,0 +1,41 @@
+#pragma once
+// The device root: the host folder that holds the handheld's file system, registry and settings.
+#include "platform/types.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Host path of the device root: $TALKMESH_DEVICE, else ~/.local/share/talkmesh/device. Read on
+// every call so that tests can give each case its own root. The root and its standard folders are
+// created on first use.
+std::string device_root();
+
+// Host folder for the device's own files (registry, settings, log), hidden from handheld paths.
+std::string device_private_dir();
+
+// Result of mapping a handheld path into the device root.
+struct HostPath {
+    std::string path;       // host path; existing components resolved case-insensitively
+    bool parent_exists;     // every folder above the last component exists
+    bool exists;            // the whole path exists
+};
+
+// Maps a handheld path ("\My Documents\x.txt"; "/" also separates) to a host path. Lookup is
+// case-insensitive (exact first, then a scan of the folder); components that do not exist keep
+// the case given. Fails (ERROR_INVALID_NAME) for "..", "." components, characters the handheld
+// forbids, and the device's private folder.
+std::optional<HostPath> map_path(std::u16string_view handheld);
+
+// The handheld path of a host path inside the device root, or nothing when it lies outside.
+std::optional<std::u16string> handheld_path_of(const std::string& host);
+
+std::string to_utf8(std::u16string_view text);
+std::u16string from_utf8(std::string_view text);
+
+// Case-insensitive comparison of names with the platform's case tables.
+bool names_equal(std::u16string_view a, std::u16string_view b);
+
+} // namespace platform
