@@ -1,5 +1,6 @@
 #pragma once
-// The program log, switched on and off by the registry while the program runs, and the fatal report.
+// The program log, switched on and off by the registry while the program runs, and the fatal
+// report.
 #include "foundation/text_stream.h"
 
 namespace os {
@@ -12,5 +13,8 @@ liba::TextOStream& log_stream();
 [[noreturn]] void gluck(const char16_t* place, const char16_t* message);
 
 inline constexpr int kGluckExitCode = 70;
+
+// True once the fatal report has begun; code it calls must not raise it again.
+bool fatal_report_running();
 
 } // namespace os

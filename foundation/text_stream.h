@@ -21,10 +21,10 @@ public:
 TextOStream& operator<<(TextOStream& out, const char16_t* text);
 TextOStream& operator<<(TextOStream& out, const std::u16string& text);
 TextOStream& operator<<(TextOStream& out, const char* text); // bytes widened one to one
-TextOStream& operator<<(TextOStream& out, int value);         // "%d"
-TextOStream& operator<<(TextOStream& out, long value);        // "%ld"
-TextOStream& operator<<(TextOStream& out, unsigned value);    // decimal
-TextOStream& operator<<(TextOStream& out, double value);      // "%f"
-TextOStream& operator<<(TextOStream& out, bool value);        // "true" / "false"
+TextOStream& operator<<(TextOStream& out, int value);        // "%d"
+TextOStream& operator<<(TextOStream& out, long value);       // "%ld"
+TextOStream& operator<<(TextOStream& out, unsigned value);   // decimal
+TextOStream& operator<<(TextOStream& out, double value);     // "%f"
+TextOStream& operator<<(TextOStream& out, bool value);       // "true" / "false"
 
 } // namespace liba

@@ -55,8 +55,7 @@ PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_hig
 PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD size_high);
 PLATFORM_API BOOL SetEndOfFile(HANDLE file);
 PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
-PLATFORM_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access,
-                              FILETIME* write);
+PLATFORM_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* write);
 
 PLATFORM_API BOOL DeleteFileW(LPCWSTR path);
 PLATFORM_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);

@@ -32,9 +32,8 @@ using PHKEY = HKEY*;
 
 // Every call returns ERROR_SUCCESS or an error code (it does not set the last error).
 PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD reserved, LPWSTR class_name,
-                                  DWORD options, REGSAM access,
-                                  LPSECURITY_ATTRIBUTES attributes, PHKEY result,
-                                  LPDWORD disposition);
+                                  DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES attributes,
+                                  PHKEY result, LPDWORD disposition);
 PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM access,
                                 PHKEY result);
 PLATFORM_API LONG RegCloseKey(HKEY key);

@@ -1,0 +1,104 @@
+// The program log and the fatal report.
+#include "foundation/log.h"
+
+#include "foundation/critical_section.h"
+#include "foundation/path.h"
+#include "foundation/registry.h"
+#include "foundation/text_stream_file.h"
+
+#include "platform/kernel.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace os {
+namespace {
+
+// The program log: every write and flush holds the lock, so each write lands whole.
+class Log : public TextOStreamFile {
+public:
+    explicit Log(const std::u16string& path) : TextOStreamFile(path, 1) {}
+    void write(const char16_t* begin, const char16_t* end) override {
+        ScopeLock guard(&lock_);
+        TextOStreamFile::write(begin, end);
+    }
+    void flush() override {
+        ScopeLock guard(&lock_);
+        TextOStreamFile::flush();
+    }
+    // Closes the file; a writer still holding this stream writes nothing from now on.
+    void retire() {
+        ScopeLock guard(&lock_);
+        file_.close();
+    }
+
+private:
+    CriticalSection lock_;
+};
+
+struct LogState {
+    std::mutex lock;
+    std::atomic<liba::TextOStream*> current{nullptr};
+    std::atomic<bool> switched_on{false};
+    // Streams replaced while the program runs stay alive: another thread may still write to one.
+    std::vector<std::unique_ptr<liba::TextOStream>> streams;
+};
+
+LogState& state() {
+    static LogState* s = new LogState; // never destroyed: threads may log during exit
+    return *s;
+}
+
+bool log_switch() {
+    DWORD value = 0;
+    if (!reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", value))
+        return false;
+    return value != 0;
+}
+
+} // namespace
+
+liba::TextOStream& log_stream() {
+    LogState& s = state();
+    const bool on = log_switch();
+    liba::TextOStream* current = s.current.load(std::memory_order_acquire);
+    if (current && s.switched_on.load() == on)
+        return *current;
+    std::lock_guard<std::mutex> guard(s.lock);
+    current = s.current.load(std::memory_order_acquire);
+    if (current && s.switched_on.load() == on)
+        return *current;
+    if (current && s.switched_on)
+        static_cast<Log*>(current)->retire(); // frees the file before a new log truncates it
+    std::unique_ptr<liba::TextOStream> stream;
+    if (on)
+        stream = std::make_unique<Log>(u"/Temp/" + expand_path(u"%app_name%.txt"));
+    else
+        stream = std::make_unique<liba::TextOStreamEmpty>();
+    s.switched_on.store(on);
+    s.current.store(stream.get(), std::memory_order_release);
+    s.streams.push_back(std::move(stream));
+    return *s.streams.back();
+}
+
+namespace {
+std::atomic<bool> g_reporting{false};
+}
+
+bool fatal_report_running() {
+    return g_reporting.load();
+}
+
+void gluck(const char16_t* place, const char16_t* message) {
+    g_reporting.store(true);
+    liba::TextOStream& log = log_stream();
+    log << u"Gluck: " << message << u" @ " << place << u"\n";
+    log.flush();
+    TerminateProcess(GetCurrentProcess(), kGluckExitCode);
+    for (;;) {
+    }
+}
+
+} // namespace os

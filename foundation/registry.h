@@ -1,0 +1,38 @@
+#pragma once
+// Registry access by path text: "HKEY_LOCAL_MACHINE\Software\Zarni\Talkmesh" names the root key
+// and the subkey. Each call opens the key, does one thing and closes it.
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The subkey text; `root` receives the root key, or null for a root this platform lacks.
+std::u16string reg_split_root(const std::u16string& key_path, HKEY& root);
+bool reg_write_string(const std::u16string& key_path, const std::u16string& name,
+                      const std::u16string& text);
+bool reg_write_dword(const std::u16string& key_path, const std::u16string& name, DWORD value);
+// Reading creates a missing key; false (and `out` unchanged) for a missing or other-typed value.
+bool reg_read_string(const std::u16string& key_path, const std::u16string& name,
+                     std::u16string& out);
+bool reg_read_dword(const std::u16string& key_path, const std::u16string& name, DWORD& out);
+bool reg_read_bool(const std::u16string& key_path, const std::u16string& name, bool* out);
+std::vector<std::u16string> reg_subkeys(const std::u16string& key_path);
+void reg_flush();
+
+// Holds one open key and closes it.
+class RegKey {
+public:
+    RegKey() = default;
+    ~RegKey();
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    HKEY* out() { return &key_; }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+} // namespace os

@@ -1,0 +1,53 @@
+#pragma once
+// The shell: special folders and starting programs and documents.
+#include "platform/com.h"
+#include "platform/kernel.h"
+
+#define CSIDL_PROGRAMS 0x0002
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_FAVORITES 0x0006
+#define CSIDL_STARTUP 0x0007
+#define CSIDL_STARTMENU 0x000B
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+#define CSIDL_FONTS 0x0014
+#define CSIDL_WINDOWS 0x0024
+#define CSIDL_PROGRAM_FILES 0x0026
+
+struct ITEMIDLIST;
+using LPITEMIDLIST = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+
+// The item list is freed with CoTaskMemFree.
+PLATFORM_API HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, LPITEMIDLIST* list);
+PLATFORM_API BOOL SHGetPathFromIDList(LPCITEMIDLIST list, LPWSTR path);
+PLATFORM_API BOOL SHGetSpecialFolderPath(HWND owner, LPWSTR path, int csidl, BOOL create);
+
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040u
+#define SEE_MASK_FLAG_NO_UI 0x00000400u
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+
+struct SHELLEXECUTEINFO {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
+
+// Starts a program (its command line passed verbatim, as one string) or a shortcut (".lnk":
+// "<n>#<command line>"). The process handle is waitable and reports the exit code.
+PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
