@@ -7,7 +7,8 @@
 namespace test_support {
 
 TempDeviceRoot::TempDeviceRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talkmesh-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "talkmesh-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     path_ = pattern;

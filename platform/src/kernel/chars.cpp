@@ -59,8 +59,12 @@ char16_t to_lower(char16_t c) {
     return c;
 }
 
-bool is_upper(char16_t c) { return to_lower(c) != c; }
-bool is_lower(char16_t c) { return to_upper(c) != c || c == 0xDF; }
+bool is_upper(char16_t c) {
+    return to_lower(c) != c;
+}
+bool is_lower(char16_t c) {
+    return to_upper(c) != c || c == 0xDF;
+}
 
 bool is_space(char16_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -85,9 +89,9 @@ WORD classify(char16_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0))
         type |= C1_CNTRL;
     if ((c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-        (c >= 0x7B && c <= 0x7E) || (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 &&
-                                     c != 0xBA) ||
-        c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E))
+        (c >= 0x7B && c <= 0x7E) ||
+        (c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA) || c == 0xD7 || c == 0xF7 ||
+        (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E))
         type |= C1_PUNCT;
     // Letters of scripts without case (CJK, Arabic, Hebrew, Thai, ...) still count as letters.
     if (!(type & (C1_ALPHA | C1_DIGIT | C1_SPACE | C1_PUNCT | C1_CNTRL)) &&
@@ -127,5 +131,9 @@ DWORD CharUpperBuffW(LPWSTR text, DWORD length) {
     return length;
 }
 
-WCHAR CharLowerCharW(WCHAR c) { return to_lower(c); }
-WCHAR CharUpperCharW(WCHAR c) { return to_upper(c); }
+WCHAR CharLowerCharW(WCHAR c) {
+    return to_lower(c);
+}
+WCHAR CharUpperCharW(WCHAR c) {
+    return to_upper(c);
+}

@@ -21,11 +21,15 @@ std::uint64_t now_ms() {
     return std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
 }
 
-bool test_clock_active() { return g_test_clock.load(std::memory_order_acquire); }
+bool test_clock_active() {
+    return g_test_clock.load(std::memory_order_acquire);
+}
 
 } // namespace platform
 
-DWORD GetTickCount() { return static_cast<DWORD>(platform::now_ms()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(platform::now_ms());
+}
 
 void PlatformTest_UseTestClock(DWORD start_ms) {
     platform::g_test_now.store(start_ms, std::memory_order_release);

@@ -1,4 +1,5 @@
-// Conversions between UTF-16 and the narrow code pages: the fixed ANSI page (Windows-1252) and UTF-8.
+// Conversions between UTF-16 and the narrow code pages: the fixed ANSI page (Windows-1252) and
+// UTF-8.
 #include "platform/kernel.h"
 
 #include <string>
@@ -32,7 +33,9 @@ int char_to_1252(char16_t c) {
     return -1;
 }
 
-bool is_ansi(UINT page) { return page == CP_ACP || page == CP_OEMCP || page == CP_1252; }
+bool is_ansi(UINT page) {
+    return page == CP_ACP || page == CP_OEMCP || page == CP_1252;
+}
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {

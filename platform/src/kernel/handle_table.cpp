@@ -98,7 +98,9 @@ std::condition_variable& wait_condition() {
     return *c;
 }
 
-void notify_waiters_locked() { wait_condition().notify_all(); }
+void notify_waiters_locked() {
+    wait_condition().notify_all();
+}
 
 void notify_waiters() {
     std::lock_guard<std::mutex> guard(wait_mutex());

@@ -18,7 +18,8 @@ public:
 class Waitable : public KernelObject {
 public:
     virtual bool signalled(DWORD thread_id) const = 0;
-    // Takes the signal for the waiting thread (auto-reset events, mutexes); returns the wait result.
+    // Takes the signal for the waiting thread (auto-reset events, mutexes); returns the wait
+    // result.
     virtual DWORD acquire(DWORD thread_id) = 0;
 };
 

@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-// The counters are plain LONGs shared between threads; atomic_ref gives them sequential consistency.
+// The counters are plain LONGs shared between threads; atomic_ref gives them sequential
+// consistency.
 LONG InterlockedIncrement(LONG volatile* value) {
     return std::atomic_ref<LONG>(*const_cast<LONG*>(value)).fetch_add(1) + 1;
 }

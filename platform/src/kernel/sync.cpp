@@ -105,9 +105,13 @@ bool wait_until(std::unique_lock<std::mutex>& lock, DWORD milliseconds, Ready re
 
 } // namespace
 
-void set_named_object_provider(const NamedObjectProvider* provider) { g_provider.store(provider); }
+void set_named_object_provider(const NamedObjectProvider* provider) {
+    g_provider.store(provider);
+}
 
-const NamedObjectProvider* named_object_provider() { return g_provider.load(); }
+const NamedObjectProvider* named_object_provider() {
+    return g_provider.load();
+}
 
 // Registered once so that local mutexes are abandoned by ending threads.
 static const bool g_mutex_hook = (add_thread_exit_hook(abandon_mutexes_of), true);
@@ -116,7 +120,9 @@ static const bool g_mutex_hook = (add_thread_exit_hook(abandon_mutexes_of), true
 
 using namespace platform;
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->impl = new RecursiveLock; }
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+    section->impl = new RecursiveLock;
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section) {
     delete static_cast<RecursiveLock*>(section->impl);
@@ -178,9 +184,15 @@ BOOL EventModify(HANDLE event, DWORD function) {
     }
 }
 
-BOOL SetEvent(HANDLE event) { return EventModify(event, EVENT_SET); }
-BOOL ResetEvent(HANDLE event) { return EventModify(event, EVENT_RESET); }
-BOOL PulseEvent(HANDLE event) { return EventModify(event, EVENT_PULSE); }
+BOOL SetEvent(HANDLE event) {
+    return EventModify(event, EVENT_SET);
+}
+BOOL ResetEvent(HANDLE event) {
+    return EventModify(event, EVENT_RESET);
+}
+BOOL PulseEvent(HANDLE event) {
+    return EventModify(event, EVENT_PULSE);
+}
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
     if (name && *name) {
@@ -243,9 +255,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
     std::vector<std::shared_ptr<Waitable>> objects;
     std::size_t external = 0;
     for (DWORD i = 0; i < count; ++i) {
-        std::shared_ptr<KernelObject> object = handles[i] == GetCurrentThread()
-                                                   ? current_thread_object()
-                                                   : lookup_handle(handles[i]);
+        std::shared_ptr<KernelObject> object =
+            handles[i] == GetCurrentThread() ? current_thread_object() : lookup_handle(handles[i]);
         if (!object) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;

@@ -119,9 +119,13 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD stack_size, LPTHREAD_START_ROUT
     return handle;
 }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2)); }
+HANDLE GetCurrentThread() {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+}
 
-DWORD GetCurrentThreadId() { return current_thread_object()->id; }
+DWORD GetCurrentThreadId() {
+    return current_thread_object()->id;
+}
 
 DWORD SuspendThread(HANDLE thread) {
     auto object = thread_from_handle(thread);

@@ -1,0 +1,144 @@
+#include "foundation/registry.h"
+#include "tests/support/temp_device_root.h"
+
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace os;
+
+const char16_t* const kKey = u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh";
+
+TEST(RegistryValues, TypesRoundTripAndOtherTypesAreRefused) {
+    test_support::TempDeviceRoot root;
+    ASSERT_TRUE(reg_write_string(kKey, u"Language", u"English"));
+    ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 1));
+    std::u16string text = u"old";
+    DWORD value = 99;
+    EXPECT_TRUE(reg_read_string(kKey, u"language", text));
+    EXPECT_EQ(text, u"English");
+    EXPECT_TRUE(
+        reg_read_dword(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\zarni\\TALKMESH", u"MagicEnable", value));
+    EXPECT_EQ(value, 1u);
+    bool flag = false;
+    EXPECT_TRUE(reg_read_bool(kKey, u"MagicEnable", &flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(reg_read_bool(kKey, u"MagicEnable", nullptr));
+
+    // A DWORD stored as text, and text stored as a DWORD, are not read.
+    value = 5;
+    text = u"keep";
+    EXPECT_FALSE(reg_read_dword(kKey, u"Language", value));
+    EXPECT_FALSE(reg_read_string(kKey, u"MagicEnable", text));
+    EXPECT_EQ(value, 5u);
+    EXPECT_EQ(text, u"keep");
+
+    // An empty string stores its terminator; a one-byte binary value reads as empty text.
+    ASSERT_TRUE(reg_write_string(kKey, u"Empty", u""));
+    text = u"x";
+    EXPECT_TRUE(reg_read_string(kKey, u"Empty", text));
+    EXPECT_EQ(text, u"");
+    RegKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, KEY_ALL_ACCESS,
+                            key.out()),
+              ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    RegQueryValueExW(key.get(), u"Empty", nullptr, &type, nullptr, &size);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(size, 2u);
+    const BYTE one = 7;
+    RegSetValueExW(key.get(), u"Bin", 0, REG_BINARY, &one, 1);
+    text = u"x";
+    EXPECT_TRUE(reg_read_string(kKey, u"Bin", text));
+    EXPECT_EQ(text, u"");
+}
+
+TEST(RegistryValues, StringsWithOddByteCountsAreTerminatedByCharacters) {
+    test_support::TempDeviceRoot root;
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Odd", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.out(), nullptr),
+              ERROR_SUCCESS);
+    // Five bytes: two characters and half of a third, without a terminator.
+    const char16_t raw[3] = {u'a', u'b', u'c'};
+    RegSetValueExW(key.get(), u"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(raw), 5);
+    std::u16string text;
+    EXPECT_TRUE(reg_read_string(u"HKEY_CURRENT_USER\\Odd", u"Text", text));
+    EXPECT_EQ(text.substr(0, 2), u"ab");
+    EXPECT_LE(text.size(), 3u);
+}
+
+TEST(RegistryKeys, ReadingCreatesTheKeyAndUnknownRootsFail) {
+    test_support::TempDeviceRoot root;
+    DWORD value = 0;
+    EXPECT_FALSE(reg_read_dword(u"HKEY_CURRENT_USER\\Software\\New", u"x", value));
+    EXPECT_EQ(reg_subkeys(u"HKEY_CURRENT_USER\\Software"), std::vector<std::u16string>{u"New"});
+
+    EXPECT_FALSE(reg_write_dword(u"HKEY_CURRENT_CONFIG\\x", u"v", 1));
+    EXPECT_FALSE(reg_read_dword(u"HKEY_CURRENT_CONFIG\\x", u"v", value));
+    EXPECT_TRUE(reg_subkeys(u"HKEY_CURRENT_CONFIG\\x").empty());
+    EXPECT_TRUE(reg_subkeys(u"HKEY_LOCAL_MACHINE\\Missing").empty());
+
+    // A bare root name addresses the root itself.
+    EXPECT_TRUE(reg_write_dword(u"HKEY_USERS", u"Top", 3));
+    EXPECT_TRUE(reg_read_dword(u"HKEY_USERS", u"Top", value));
+    EXPECT_EQ(value, 3u);
+    HKEY r = nullptr;
+    EXPECT_EQ(reg_split_root(u"HKEY_USERS", r), u"");
+    EXPECT_EQ(r, HKEY_USERS);
+    EXPECT_EQ(reg_split_root(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys", r),
+              u"SOFTWARE\\Microsoft\\Shell\\Keys");
+    EXPECT_EQ(r, HKEY_LOCAL_MACHINE);
+}
+
+TEST(RegistryKeys, SubkeysAreListedInCreationOrder) {
+    test_support::TempDeviceRoot root;
+    for (const char16_t* name : {u"40C1", u"40C2", u"40C3"})
+        reg_write_dword(std::u16string(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys\\") +
+                            name,
+                        u"Flags", 1);
+    EXPECT_EQ(reg_subkeys(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys"),
+              (std::vector<std::u16string>{u"40C1", u"40C2", u"40C3"}));
+}
+
+TEST(RegistryProcesses, TwoProcessesWritingAtOnceLoseNothing) {
+    test_support::TempDeviceRoot root;
+    reg_write_dword(kKey, u"Start", 1); // the database exists before the children start
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int i = 0; i < 100; ++i) {
+                std::u16string name = u"v" + std::u16string(1, char16_t(u'a' + c)) +
+                                      std::u16string(1, char16_t(u'0' + i / 10)) +
+                                      std::u16string(1, char16_t(u'0' + i % 10));
+                ok &= reg_write_dword(kKey, name, DWORD(i));
+                DWORD back = 0;
+                ok &= reg_read_dword(kKey, name, back) && back == DWORD(i);
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 100; ++i) {
+            std::u16string name = u"v" + std::u16string(1, char16_t(u'a' + c)) +
+                                  std::u16string(1, char16_t(u'0' + i / 10)) +
+                                  std::u16string(1, char16_t(u'0' + i % 10));
+            DWORD value = 1000;
+            ASSERT_TRUE(reg_read_dword(kKey, name, value));
+            EXPECT_EQ(value, DWORD(i));
+        }
+}
+
+} // namespace

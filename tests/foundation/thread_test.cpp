@@ -1,0 +1,102 @@
+#include "foundation/critical_section.h"
+#include "foundation/event.h"
+#include "foundation/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Waits for the event, then ends; counts how often it ran.
+class Worker : public os::Thread {
+public:
+    os::Event go{true};
+    std::atomic<int> runs{0};
+
+protected:
+    void run() override {
+        go.wait();
+        runs.fetch_add(1);
+    }
+};
+
+TEST(WorkerThreads, WaitTerminationTimesOutWhileRunningAndTheObjectCanStartAgain) {
+    Worker worker;
+    EXPECT_TRUE(worker.wait_termination(0)); // idle
+    ASSERT_TRUE(worker.start());
+    EXPECT_FALSE(worker.start()); // refused while running
+    EXPECT_FALSE(worker.wait_termination(0));
+    worker.go.set();
+    EXPECT_TRUE(worker.wait_termination(-1));
+    EXPECT_EQ(worker.runs.load(), 1);
+    ASSERT_TRUE(worker.start()); // ended: ready for a new start
+    EXPECT_TRUE(worker.wait_termination(-1));
+    EXPECT_EQ(worker.runs.load(), 2);
+}
+
+TEST(WorkerThreads, ThreadThatEndsByItselfCanBeStartedAgainWithoutAWait) {
+    Worker worker;
+    worker.go.set();
+    ASSERT_TRUE(worker.start());
+    while (worker.runs.load() == 0)
+        Sleep(1);
+    Sleep(5);
+    EXPECT_TRUE(worker.start());
+    EXPECT_TRUE(worker.wait_termination(-1));
+}
+
+// The body raises its own priority, as the audio threads do, and reads back the platform value.
+class SelfRaising : public os::Thread {
+public:
+    explicit SelfRaising(int level) : level_(level) {}
+    bool ok = false;
+    int seen = -1;
+
+protected:
+    void run() override {
+        ok = set_priority(level_);
+        seen = GetThreadPriority(GetCurrentThread());
+    }
+
+private:
+    int level_;
+};
+
+TEST(WorkerThreads, PriorityLevelsAreClampedToTheTable) {
+    struct Case {
+        int level;
+        int platform;
+    };
+    for (Case c : {Case{7, THREAD_PRIORITY_HIGHEST}, Case{-9, THREAD_PRIORITY_LOWEST},
+                   Case{1, THREAD_PRIORITY_ABOVE_NORMAL}, Case{-1, THREAD_PRIORITY_BELOW_NORMAL},
+                   Case{0, THREAD_PRIORITY_NORMAL}}) {
+        SelfRaising worker(c.level);
+        ASSERT_TRUE(worker.start());
+        ASSERT_TRUE(worker.wait_termination(-1));
+        EXPECT_TRUE(worker.ok) << c.level;
+        EXPECT_EQ(worker.seen, c.platform) << c.level;
+    }
+}
+
+TEST(WorkerThreads, TerminationFlagIsSeenByTheBody) {
+    class Poller : public os::Thread {
+    protected:
+        void run() override {
+            while (!termination_requested())
+                Sleep(1);
+        }
+    } poller;
+    ASSERT_TRUE(poller.start());
+    poller.request_termination();
+    EXPECT_TRUE(poller.wait_termination(-1));
+}
+
+TEST(Locks, CriticalSectionIsRecursive) {
+    os::CriticalSection section;
+    os::ScopeLock outer(&section);
+    os::ScopeLock inner(&section);
+    SUCCEED();
+}
+
+} // namespace
