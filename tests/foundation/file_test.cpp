@@ -16,6 +16,7 @@ namespace {
 using os::File;
 
 void write_host(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
