@@ -1,0 +1,149 @@
+// Pins the whole chain on a small recording made in code: a tone, a noise burst and a chord with
+// silence around them, as a user would train a three-syllable command.
+#include "voice/feature_history.h"
+#include "voice/matcher.h"
+#include "voice/tag_builder.h"
+#include "voice/voice_tag.h"
+
+#include "tests/voice/memory_resource.h"
+#include "tests/voice/synthetic_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using voice_test::SyntheticAudio;
+
+constexpr int kDroppedBytes = 8820; // training drops the first 200 ms
+
+SyntheticAudio command_recording() {
+    return SyntheticAudio(11)
+        .silence(8820 / 2)
+        .silence(6000)
+        .tone(4000, 12, 9000)
+        .silence(1500)
+        .noise(3500, 7000)
+        .silence(1200)
+        .chord(4500, {25, 60}, 6000)
+        .silence(20000);
+}
+
+// The same syllables in another order.
+SyntheticAudio other_recording() {
+    return SyntheticAudio(12)
+        .silence(8820 / 2)
+        .silence(6000)
+        .chord(4500, {25, 60}, 6000)
+        .silence(1500)
+        .tone(4000, 12, 9000)
+        .silence(1200)
+        .noise(3500, 7000)
+        .silence(20000);
+}
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+int64_t in_units(float cost) {
+    return static_cast<int64_t>(cost * 1048576.0f);
+}
+
+class VoiceGolden : public testing::Test {
+protected:
+    void SetUp() override {
+        recording_ = command_recording().bytes();
+        voice::build_tag(recording_.data() + kDroppedBytes,
+                         static_cast<int>(recording_.size()) - kDroppedBytes, start_, end_,
+                         voice::kBuildAllVariants, variants_);
+        tag_ = voice::VoiceTag(variants_, voice::default_tag_value());
+    }
+
+    std::vector<uint8_t> recording_;
+    int start_ = -1;
+    int end_ = -1;
+    std::array<voice::TagVariant, voice::kVariantCount> variants_;
+    voice::VoiceTag tag_;
+};
+
+TEST_F(VoiceGolden, TrainingFindsTheSpokenRangeAndParts) {
+    EXPECT_EQ(start_, 0);
+    EXPECT_EQ(end_, 55030);
+    struct Expected {
+        int frames;
+        int parts;
+        std::array<int32_t, 3> start;
+        std::array<int32_t, 3> end;
+    };
+    const Expected expected[] = {
+        {71, 3, {0, 28, 41}, {27, 40, 71}},
+        {67, 3, {0, 26, 39}, {25, 37, 67}},
+        {75, 3, {0, 30, 43}, {29, 42, 75}},
+    };
+    for (int i = 0; i < voice::kVariantCount; ++i) {
+        SCOPED_TRACE(i);
+        const voice::TagVariant& v = variants_[i];
+        EXPECT_EQ(v.frame_count, expected[i].frames);
+        EXPECT_EQ(v.frame_count, ((end_ - start_) / 2 - 512) / voice::kVariantHops[i] + 1);
+        EXPECT_EQ(v.part_count, expected[i].parts);
+        EXPECT_EQ(v.part_start, expected[i].start);
+        EXPECT_EQ(v.part_end, expected[i].end);
+    }
+}
+
+TEST_F(VoiceGolden, TrainedTagFileIsPinned) {
+    voice_test::MemoryResource out;
+    ASSERT_TRUE(tag_.save(out));
+    EXPECT_EQ(out.bytes().size(), 4u + 3 * 32 + 24 * (71 + 67 + 75));
+    EXPECT_EQ(fnv1a(out.bytes()), 16816581191548242673ull);
+    // A few features as the FFT computed them.
+    EXPECT_EQ(variants_[0].raw[10], (voice::FeatureFrame{2431, 5679, 6471, 25188}));
+    EXPECT_EQ(variants_[0].norm[10], (voice::NormFrame{0, 0, 0, 0}));
+}
+
+TEST_F(VoiceGolden, UtteranceScoresAgainstTheTemplate) {
+    const std::vector<uint8_t> same = command_recording().bytes();
+    const std::vector<uint8_t> other = other_recording().bytes();
+    const voice::TagVariant same_utterance =
+        voice::utterance_features(same.data(), static_cast<int>(same.size()));
+    const voice::TagVariant other_utterance =
+        voice::utterance_features(other.data(), static_cast<int>(other.size()));
+    EXPECT_EQ(same_utterance.frame_count, 71);
+    EXPECT_EQ(other_utterance.frame_count, 71);
+
+    voice::FeatureHistory scratch;
+    const int64_t same_costs[] = {1645, 7238, 14131};
+    const int64_t other_costs[] = {1116679, 1084462, 1054541};
+    for (int i = 0; i < voice::kVariantCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(in_units(voice::score_utterance(scratch, variants_[i], same_utterance)),
+                  same_costs[i]);
+        EXPECT_EQ(in_units(voice::score_utterance(scratch, variants_[i], other_utterance)),
+                  other_costs[i]);
+    }
+}
+
+// Streaming the recording in 200 ms buffers, as continuous listening does.
+TEST_F(VoiceGolden, StreamedRecordingMatchesItsTagAndNotAnother) {
+    auto best_score = [this](const std::vector<uint8_t>& audio) {
+        voice::FeatureHistory history;
+        double best = 1.0;
+        for (size_t offset = 0; offset < audio.size(); offset += 8820) {
+            const int n = static_cast<int>(std::min<size_t>(8820, audio.size() - offset));
+            history.push_samples(audio.data() + offset, n);
+            best = std::min(best, voice::tag_score(tag_, history, n));
+        }
+        return best;
+    };
+    // The best alignment costs 4135 / 2^20 against the value 0.2.
+    const double best_cost = static_cast<double>(4135.0f / 1048576.0f);
+    EXPECT_EQ(best_score(command_recording().bytes()), best_cost / static_cast<double>(0.2f));
+    EXPECT_EQ(best_score(other_recording().bytes()), 1.0);
+}
+
+} // namespace

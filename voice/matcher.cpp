@@ -1,0 +1,174 @@
+#include "voice/matcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace voice {
+
+namespace {
+
+constexpr int kHistoryFrames = FeatureHistory::kFrameCount;
+// Cost of a rejected window or part; also the result 2.0 once scaled by 2^-20.
+constexpr int64_t kWorstCost = 0x200000;
+// A window this far from the template on bands 0 and 2 is not worth the full distance.
+constexpr int64_t kRejectDistance = 0x80000;
+// Each part of the template may move this many windows on its own.
+constexpr int kPartShift = 2;
+// Frames of the window a template frame may meet: the same one and the next two.
+constexpr int kReach = 3;
+// Padding an utterance gets at each end when it is longer than the template.
+constexpr int kUtterancePad = 14;
+
+using Window = std::array<std::array<int32_t, kBandCount>, kHistoryFrames + kReach - 1>;
+using CostRows = std::array<std::array<int64_t, kHistoryFrames>, kMaxParts>;
+
+int64_t square(int64_t x) {
+    return x * x;
+}
+
+// Normalises bands `b0` and `b1` of the window's frames.
+void scale_bands(const FeatureFrame* x, const FeatureFrame& least, int64_t norm, int frames, int b0,
+                 int b1, Window& w) {
+    for (int j = 0; j < frames; ++j)
+        for (int b : {b0, b1}) {
+            const int64_t scaled = (static_cast<int64_t>(x[j][b]) - least[b]) * kNormMax / norm;
+            w[j][b] = static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, kNormMax));
+        }
+}
+
+// Fills the three part costs of one window, or leaves them at kWorstCost when it is rejected.
+void window_costs(const FeatureFrame* x, const TagVariant& t, Window& w, CostRows& cost, int i) {
+    const int frames = t.frame_count;
+    const int parts = t.part_count;
+    for (auto& row : cost)
+        row[i] = kWorstCost;
+
+    FeatureFrame least = x[0];
+    for (int j = 1; j < frames; ++j)
+        for (int b = 0; b < kBandCount; ++b)
+            least[b] = std::min(least[b], x[j][b]);
+
+    uint64_t sum = 0;
+    for (int p = 0; p < parts; ++p)
+        for (int j = t.part_start[p]; j < t.part_end[p]; ++j)
+            for (int b = 0; b < kBandCount; ++b)
+                sum += static_cast<uint64_t>(square(static_cast<int64_t>(x[j][b]) - least[b]));
+    int64_t norm = static_cast<int64_t>(std::sqrt(static_cast<double>(sum)));
+    if (norm == 0)
+        norm = 1;
+
+    scale_bands(x, least, norm, frames, 0, 2, w);
+    int64_t acc = 0;
+    for (int b : {0, 2})
+        for (int j = 0; j < frames; ++j) {
+            acc += square(w[j][b] - t.norm[j][b]);
+            if (acc >= kRejectDistance)
+                return;
+        }
+    scale_bands(x, least, norm, frames, 1, 3, w);
+    for (int k = 0; k < kReach - 1; ++k)
+        w[frames + k].fill(kNormMax);
+
+    std::array<int32_t, kMaxParts + 1> bounds{};
+    for (int p = 1; p < parts; ++p)
+        bounds[p] = t.part_start[p];
+    bounds[parts] = frames;
+    for (int p = 0; p < parts; ++p) {
+        int64_t part_cost = 0;
+        for (int j = bounds[p]; j < bounds[p + 1]; ++j) {
+            int64_t best = INT64_MAX;
+            for (int k = 0; k < kReach; ++k) {
+                int64_t d = 0;
+                for (int b = 0; b < kBandCount; ++b)
+                    d += square(w[j + k][b] - t.norm[j][b]);
+                best = std::min(best, d);
+            }
+            part_cost += best;
+        }
+        cost[p][i] = part_cost;
+    }
+}
+
+} // namespace
+
+float match_variant(const FeatureHistory& history, const TagVariant& t, int new_bytes) {
+    const int frames = t.frame_count;
+    const int parts = t.part_count;
+    if (t.norm.empty() || parts <= 0 || frames <= 0)
+        return kNothingToCompare;
+    // A template whose arrays or parts do not fit its frame count cannot be read safely.
+    if (t.norm.size() < static_cast<size_t>(frames) || !parts_are_valid(t))
+        return kNothingToCompare;
+
+    const uint32_t samples = static_cast<uint32_t>(history.pending_count() + new_bytes / 2);
+    const uint64_t n = samples / kFrameHop;
+    if (n == 0)
+        return kNothingToCompare;
+    const int span = static_cast<int>(std::min<uint64_t>(n + frames, kHistoryFrames));
+    const int windows = span - frames + 1;
+    if (windows < 1)
+        return kNoAlignment;
+
+    Window w;
+    CostRows cost;
+    const FeatureFrame* oldest = history.frames().data() + (kHistoryFrames - span);
+    for (int i = 0; i < windows; ++i)
+        window_costs(oldest + i, t, w, cost, i);
+
+    int64_t best = kWorstCost;
+    for (int i = 0; i < windows; ++i) {
+        int64_t total = 0;
+        for (int p = 0; p < parts; ++p) {
+            int64_t least = kWorstCost;
+            const int last = std::min(i + kPartShift, windows - 1);
+            for (int q = std::max(i - kPartShift, 0); q <= last; ++q)
+                least = std::min(least, cost[p][q]);
+            total += least;
+        }
+        best = std::min(best, total);
+    }
+    return static_cast<float>(best) * (1.0f / 1048576.0f);
+}
+
+double tag_score(const VoiceTag& tag, const FeatureHistory& history, int new_bytes) {
+    const double value = tag.value();
+    if (value == 0)
+        return 1.0;
+    double d = match_variant(history, tag.variant(0), new_bytes);
+    for (int i = 1; i < kVariantCount; ++i)
+        d = std::min(d, static_cast<double>(match_variant(history, tag.variant(i), new_bytes)));
+    return d < value ? d / value : 1.0;
+}
+
+float score_utterance(FeatureHistory& history, const TagVariant& templ,
+                      const TagVariant& utterance) {
+    const int t = templ.frame_count;
+    const int u = utterance.frame_count;
+    if (templ.norm.empty() || templ.part_count <= 0 || t <= 0)
+        return kNothingToCompare;
+    if (u <= 0 || utterance.raw.size() < static_cast<size_t>(u))
+        return kNothingToCompare;
+
+    // The utterance is padded with copies of its end frames so that the template can slide over
+    // all of it whatever the two lengths.
+    const int64_t pad =
+        u > t ? kUtterancePad : (static_cast<int64_t>(t) - u + 2 * kUtterancePad) / 2;
+    const int64_t length = u + 2 * pad;
+    if (length > kHistoryFrames)
+        return kNoAlignment;
+
+    auto& frames = history.frames();
+    auto out = frames.begin() + (kHistoryFrames - length);
+    out = std::fill_n(out, pad, utterance.raw.front());
+    out = std::copy_n(utterance.raw.begin(), u, out);
+    std::fill_n(out, pad, utterance.raw[u - 1]);
+
+    const int new_bytes = static_cast<int>((length - t) * 2 * kFrameHop);
+    const float result = match_variant(history, templ, new_bytes);
+    history.clear();
+    return result;
+}
+
+} // namespace voice
