@@ -1,0 +1,3 @@
+# Benchmarks of the platform library.
+talkmesh_benchmark(registry_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_bench.cpp
+  LIBS platform test_support)

@@ -1,0 +1,74 @@
+// The registry read every log line makes: open the log key for reading, probe the "Log" value
+// with one byte, read it, close the key. Run by hand: build/bin/registry_bench.
+#include "platform/registry.h"
+
+#include "tests/support/temp_device_root.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+DWORD read_log_switch() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zarni", 0, nullptr, 0, KEY_READ, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return 0;
+    DWORD type = 0, value = 0, size = 1;
+    BYTE probe = 0;
+    if (RegQueryValueExW(key, u"Log", nullptr, &type, &probe, &size) == ERROR_MORE_DATA &&
+        type == REG_DWORD) {
+        size = sizeof(value);
+        RegQueryValueExW(key, u"Log", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+void BM_ReadLogSwitch(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_log_switch());
+}
+BENCHMARK(BM_ReadLogSwitch)->ThreadRange(1, 4)->UseRealTime();
+
+// A missing value costs one more lookup: whether its key still exists.
+void BM_ReadMissingValue(benchmark::State& state) {
+    for (auto _ : state) {
+        DWORD size = 0;
+        benchmark::DoNotOptimize(
+            RegQueryValueExW(HKEY_CURRENT_USER, u"Missing", nullptr, nullptr, nullptr, &size));
+    }
+}
+BENCHMARK(BM_ReadMissingValue);
+
+void BM_WriteDword(benchmark::State& state) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Bench", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    DWORD value = 0;
+    for (auto _ : state) {
+        ++value;
+        RegSetValueExW(key, u"Counter", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value),
+                       sizeof(value));
+    }
+    RegCloseKey(key);
+}
+BENCHMARK(BM_WriteDword);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    test_support::TempDeviceRoot root;
+    HKEY key = nullptr;
+    DWORD on = 1;
+    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zarni", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    RegSetValueExW(key, u"Log", 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof(on));
+    RegCloseKey(key);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,41 @@
+#include "registry_names.h"
+
+#include "platform/kernel.h"
+
+namespace platform::registry {
+
+std::u16string fold_name(std::u16string_view text) {
+    std::u16string folded(text);
+    for (char16_t& c : folded)
+        c = CharUpperCharW(c);
+    return folded;
+}
+
+LONG split_key_path(LPCWSTR path, std::vector<Name>& names) {
+    names.clear();
+    if (!path)
+        return ERROR_SUCCESS;
+    std::u16string_view rest(path);
+    while (!rest.empty()) {
+        std::size_t end = rest.find(u'\\');
+        std::u16string_view part = rest.substr(0, end);
+        rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+        if (part.empty())
+            continue;
+        if (part.size() > kMaxKeyNameLength)
+            return ERROR_INVALID_PARAMETER;
+        names.push_back(Name{std::u16string(part), fold_name(part)});
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG parse_value_name(LPCWSTR text, Name& name) {
+    std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
+    if (view.size() > kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
+    name.text.assign(view);
+    name.folded = fold_name(view);
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform::registry

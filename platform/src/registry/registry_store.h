@@ -1,0 +1,106 @@
+#pragma once
+// One connection to the registry database. Used by one thread at a time (see store_cache.h).
+// Keys are rows with a parent; values belong to a key. Every write is one short transaction.
+#include "registry_names.h"
+
+#include "platform/errors.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::registry {
+
+using KeyId = std::int64_t;
+
+// The four roots have fixed ids, in the order of their handles 0x80000000..0x80000003.
+constexpr KeyId kFirstRootId = 1;
+constexpr KeyId kRootCount = 4;
+inline bool is_root_id(KeyId id) {
+    return id >= kFirstRootId && id < kFirstRootId + kRootCount;
+}
+
+// Largest value the registry holds.
+constexpr DWORD kMaxValueSize = 1u << 20;
+
+// What a value read reports. The data is copied only when it fits `capacity`.
+struct ValueRead {
+    BYTE* buffer = nullptr;
+    DWORD capacity = 0;
+    DWORD type = 0;
+    DWORD size = 0;
+    bool copied = false;
+};
+
+class Statement;
+
+class Store {
+public:
+    // Opens (creating when missing) the database at `path`. A file that is not a registry
+    // database fails with ERROR_REGISTRY_IO_FAILED and is left as it is.
+    static std::unique_ptr<Store> open(const std::string& path, LONG& error);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // True once an error suggests the file itself is damaged or gone; the cache then reopens.
+    bool broken() const { return broken_; }
+
+    // ERROR_SUCCESS, or ERROR_KEY_DELETED when the key no longer exists.
+    LONG check_key(KeyId key);
+    // Follows `names` down from `base`: ERROR_FILE_NOT_FOUND when one is missing.
+    LONG find_key(KeyId base, const std::vector<Name>& names, KeyId& found);
+    // Follows `names` down from `base`, creating what is missing when `may_create` (else
+    // ERROR_ACCESS_DENIED where a key would have to be made).
+    LONG create_key(KeyId base, const std::vector<Name>& names, bool may_create, KeyId& found,
+                    bool& created);
+    // Deletes the key below `base` named by `names` (or `base` itself) with everything below it.
+    LONG delete_key(KeyId base, const std::vector<Name>& names);
+    LONG subkey_at(KeyId key, DWORD index, std::u16string& name);
+
+    LONG read_value(KeyId key, const Name& name, ValueRead& read);
+    LONG write_value(KeyId key, const Name& name, DWORD type, const BYTE* data, DWORD size);
+    LONG delete_value(KeyId key, const Name& name);
+    LONG value_at(KeyId key, DWORD index, std::u16string& name, ValueRead& read);
+
+    // Copies committed changes into the main file and syncs it.
+    LONG flush();
+
+private:
+    explicit Store(sqlite3* db);
+    LONG prepare_all();
+    LONG failure(int code);
+    LONG missing_key_or(KeyId key, LONG otherwise);
+    LONG find_child(KeyId parent, const Name& name, KeyId& child);
+    LONG lookup(KeyId base, const std::vector<Name>& names, KeyId& found);
+    enum class Creation { none, allowed, denied };
+    LONG walk(KeyId base, const std::vector<Name>& names, Creation creation, KeyId& found,
+              bool& created);
+    // Runs `body` inside BEGIN IMMEDIATE; commits when it succeeds, rolls back otherwise.
+    template <class Body>
+    LONG write_transaction(Body&& body);
+
+    sqlite3* db_;
+    bool broken_ = false;
+    std::vector<std::unique_ptr<Statement>> statements_;
+    Statement* find_child_ = nullptr;
+    Statement* insert_key_ = nullptr;
+    Statement* key_exists_ = nullptr;
+    Statement* subkey_at_ = nullptr;
+    Statement* delete_tree_values_ = nullptr;
+    Statement* delete_tree_keys_ = nullptr;
+    Statement* get_value_ = nullptr;
+    Statement* put_value_ = nullptr;
+    Statement* delete_value_ = nullptr;
+    Statement* value_at_ = nullptr;
+    Statement* begin_ = nullptr;
+    Statement* begin_read_ = nullptr;
+    Statement* commit_ = nullptr;
+    Statement* rollback_ = nullptr;
+};
+
+} // namespace platform::registry
