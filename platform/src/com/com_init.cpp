@@ -1,11 +1,21 @@
 #include "platform/com.h"
 
+#include "com_state.h"
+
 #include <cstdlib>
 
 namespace {
 thread_local int t_com_count = 0;
 thread_local DWORD t_com_mode = 0;
 } // namespace
+
+namespace platform::com {
+
+bool thread_initialized() {
+    return t_com_count > 0;
+}
+
+} // namespace platform::com
 
 HRESULT CoInitializeEx(LPVOID, DWORD flags) {
     if (t_com_count > 0) {
