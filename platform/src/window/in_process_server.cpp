@@ -1,0 +1,116 @@
+// The window server of a process without a device: the top-level list, z-order and foreground
+// of this process only, and a screen of the handheld's default size.
+#include "platform/kernel.h"
+#include "platform/window_test_hooks.h"
+#include "window_server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace platform::window {
+namespace {
+
+// The title bar along the top of the screen; windows placed by default sit below it.
+constexpr LONG kTitleBarHeight = 26;
+
+class InProcessServer : public WindowServer {
+public:
+    void add_top_level(HWND window, const TopLevelInfo&) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        order_.insert(order_.begin(), window);
+    }
+    void update_top_level(HWND, const TopLevelInfo&) override {}
+    void remove_top_level(HWND window) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+        if (foreground_ == window)
+            foreground_ = nullptr;
+    }
+    std::vector<HWND> top_levels() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return order_;
+    }
+    std::optional<TopLevelInfo> info(HWND) override { return std::nullopt; }
+
+    void place(HWND window, HWND insert_after) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        place_locked(window, insert_after);
+    }
+    HWND foreground() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return foreground_;
+    }
+    void set_foreground(HWND window) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (window && std::find(order_.begin(), order_.end(), window) == order_.end())
+            return;
+        foreground_ = window;
+        if (window)
+            place_locked(window, nullptr);
+    }
+
+    // There are no other processes.
+    bool post(HWND, UINT, WPARAM, LPARAM) override { return false; }
+    bool send(HWND, UINT, WPARAM, LPARAM, UINT, UINT, LRESULT*) override { return false; }
+    bool show(HWND, int) override { return false; }
+    void capture_changed(HWND) override {}
+
+    RECT screen() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return screen_;
+    }
+    RECT work_area() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return RECT{0, std::min(kTitleBarHeight, screen_.bottom), screen_.right, screen_.bottom};
+    }
+
+    void set_screen(int width, int height) {
+        std::lock_guard<std::mutex> guard(lock_);
+        screen_ = RECT{0, 0, std::max(0, width), std::max(0, height)};
+    }
+
+private:
+    void place_locked(HWND window, HWND insert_after) {
+        auto it = std::find(order_.begin(), order_.end(), window);
+        if (it == order_.end())
+            return;
+        order_.erase(it);
+        if (insert_after == reinterpret_cast<HWND>(1)) { // HWND_BOTTOM
+            order_.push_back(window);
+            return;
+        }
+        auto after = std::find(order_.begin(), order_.end(), insert_after);
+        order_.insert(after == order_.end() ? order_.begin() : std::next(after), window);
+    }
+
+    std::mutex lock_;
+    std::vector<HWND> order_; // topmost first
+    HWND foreground_ = nullptr;
+    RECT screen_{0, 0, 240, 320};
+};
+
+InProcessServer& in_process_server() {
+    static InProcessServer* s = new InProcessServer;
+    return *s;
+}
+
+std::atomic<WindowServer*> g_server{nullptr};
+
+} // namespace
+
+WindowServer& server() {
+    WindowServer* s = g_server.load(std::memory_order_acquire);
+    return s ? *s : in_process_server();
+}
+
+WindowServer* set_server(WindowServer* s) {
+    WindowServer* previous = g_server.exchange(s, std::memory_order_acq_rel);
+    return previous ? previous : &in_process_server();
+}
+
+} // namespace platform::window
+
+void PlatformTest_SetScreenSize(int width, int height) {
+    platform::window::in_process_server().set_screen(width, height);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The window server: what the handheld shares between processes. It keeps the list of top-level
+// windows with their z-order and the foreground window, knows the screen, carries messages to
+// windows of other processes and decides where input goes. The in-process server keeps all of it
+// in this process (unit tests); the device client asks the device.
+//
+// The engine never calls the server while it holds its own lock, so a server may block (on the
+// device) or call back into the engine.
+#include "platform/window.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::window {
+
+// What the server holds of a top-level window.
+struct TopLevelInfo {
+    std::u16string class_name;
+    std::u16string text;
+    HWND owner = nullptr;
+    RECT rect{};
+    bool visible = false;
+    bool enabled = true;
+    bool minimized = false;
+    DWORD process_id = 0;
+    DWORD thread_id = 0;
+};
+
+class WindowServer {
+public:
+    virtual ~WindowServer() = default;
+
+    // This process's top-level windows (message-only windows are never registered). A new one
+    // goes to the top of the z-order without becoming the foreground.
+    virtual void add_top_level(HWND window, const TopLevelInfo& info) = 0;
+    virtual void update_top_level(HWND window, const TopLevelInfo& info) = 0;
+    virtual void remove_top_level(HWND window) = 0;
+
+    // Every top-level window of every process, topmost first.
+    virtual std::vector<HWND> top_levels() = 0;
+    // A window of another process, as far as the server knows it.
+    virtual std::optional<TopLevelInfo> info(HWND window) = 0;
+
+    // Z-order: HWND_TOP, HWND_BOTTOM, or below the window given.
+    virtual void place(HWND window, HWND insert_after) = 0;
+    virtual HWND foreground() = 0;
+    // Null clears the foreground; a window also goes to the top.
+    virtual void set_foreground(HWND window) = 0;
+
+    // Windows of other processes. Only messages whose parameters are plain values (and
+    // WM_COPYDATA, copied) can cross.
+    virtual bool post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
+    virtual bool send(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags,
+                      UINT timeout_ms, LRESULT* result) = 0;
+    virtual bool show(HWND window, int command) = 0;
+
+    // The pen capture of this process moved to a window (null: released).
+    virtual void capture_changed(HWND window) = 0;
+
+    // The screen, and the part of it that windows placed by default take.
+    virtual RECT screen() = 0;
+    virtual RECT work_area() = 0;
+};
+
+// The process's window server: the in-process one until another is installed.
+WindowServer& server();
+// Installs a server (the device connection does, before the first window); returns the old one.
+WindowServer* set_server(WindowServer* server);
+
+// Input given to the engine by the server. The engine picks the window: the capture, else the
+// window under the point (inside `top_level` when the server chose it, else among this process's
+// windows); keys go to the focus of the foreground thread.
+void deliver_pen(HWND top_level, UINT message, POINT screen);
+void deliver_key(UINT virtual_key, bool down);
+void deliver_char(WCHAR character);
+
+} // namespace platform::window
