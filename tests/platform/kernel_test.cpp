@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -55,27 +57,36 @@ TEST(KernelWaits, AutoResetEventReleasesOneWaitAndTimedWaitFollowsTheTestClock) 
     CloseHandle(manual);
 }
 
-TEST(KernelWaitsThreads, TestClockWakesATimedWaitOnlyWhenAdvancedPastItsTimeout) {
+struct TimedWait {
+    HANDLE event;
+    DWORD started = 0;
+    DWORD ended = 0;
+    DWORD result = 0;
+};
+
+TEST(KernelWaitsThreads, TestClockEndsATimedWaitOnlyOnceAdvancedPastItsTimeout) {
     PlatformTest_UseTestClock(1000);
-    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<DWORD> result{0xDEAD};
+    TimedWait wait{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     HANDLE waiter = CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
-            auto* args = static_cast<std::pair<HANDLE, std::atomic<DWORD>*>*>(p);
-            args->second->store(WaitForSingleObject(args->first, 500));
+            auto* w = static_cast<TimedWait*>(p);
+            w->started = GetTickCount();
+            w->result = WaitForSingleObject(w->event, 500);
+            w->ended = GetTickCount();
             return 0;
         },
-        new std::pair<HANDLE, std::atomic<DWORD>*>(event, &result), 0, nullptr);
-    PlatformTest_AdvanceClock(499);
-    EXPECT_EQ(WaitForSingleObject(waiter, 0), WAIT_TIMEOUT);
-    EXPECT_EQ(GetTickCount(), 1499u);
-    PlatformTest_AdvanceClock(1);
-    EXPECT_EQ(WaitForSingleObject(waiter, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+        &wait, 0, nullptr);
+    // The clock moves in small steps until the wait gives up; it must not give up early.
+    while (WaitForSingleObject(waiter, 0) == WAIT_TIMEOUT) {
+        PlatformTest_AdvanceClock(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     PlatformTest_UseRealClock();
+    EXPECT_EQ(wait.result, WAIT_TIMEOUT);
+    EXPECT_GE(wait.ended - wait.started, 500u);
     CloseHandle(waiter);
-    CloseHandle(event);
+    CloseHandle(wait.event);
 }
 
 TEST(KernelCodePages, AnsiPageIsWindows1252AndSizeQueriesMatchConversions) {

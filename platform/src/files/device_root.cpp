@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kPrivateFolder = ".talkmesh";
 
 const char* const kStandardFolders[] = {
-    "Windows",  "Windows/StartUp",     "Windows/Start Menu", "Windows/Start Menu/Programs",
-    "Windows/Favorites", "Program Files", "My Documents", "Temp", kPrivateFolder,
+    "Windows",           "Windows/StartUp", "Windows/Start Menu", "Windows/Start Menu/Programs",
+    "Windows/Favorites", "Program Files",   "My Documents",       "Temp",
+    kPrivateFolder,
 };
 
 void make_dirs(const std::string& path) {
@@ -41,8 +42,8 @@ std::string raw_root() {
 }
 
 bool is_forbidden_char(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' ||
-           c == u'?' || c == u'*';
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*';
 }
 
 } // namespace
@@ -62,7 +63,9 @@ std::string device_root() {
     return root;
 }
 
-std::string device_private_dir() { return device_root() + "/" + kPrivateFolder; }
+std::string device_private_dir() {
+    return device_root() + "/" + kPrivateFolder;
+}
 
 std::string to_utf8(std::u16string_view text) {
     std::string out;

@@ -18,9 +18,9 @@ std::string device_private_dir();
 
 // Result of mapping a handheld path into the device root.
 struct HostPath {
-    std::string path;       // host path; existing components resolved case-insensitively
-    bool parent_exists;     // every folder above the last component exists
-    bool exists;            // the whole path exists
+    std::string path;   // host path; existing components resolved case-insensitively
+    bool parent_exists; // every folder above the last component exists
+    bool exists;        // the whole path exists
 };
 
 // Maps a handheld path ("\My Documents\x.txt"; "/" also separates) to a host path. Lookup is

@@ -1,0 +1,256 @@
+// Whole-file operations: delete, move, copy and attributes.
+#include "file_object.h"
+#include "host_files.h"
+#include "share_locks.h"
+#include "storage_cards.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The path changed under the operation; it looks again.
+constexpr DWORD kLookAgain = 0xFFFFFFFFu;
+constexpr int kAttempts = 16;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Runs `change` (unlink, rename) on a file no handle holds, with the file's gate held so that no
+// opener slips in between the test and the change. Returns ERROR_SUCCESS, an error, or kLookAgain.
+DWORD change_unheld_file(const std::string& host, const std::function<int()>& change) {
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    bool writable = true;
+    int fd = open(host.c_str(), flags | O_RDWR);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+        writable = false;
+        fd = open(host.c_str(), flags | O_RDONLY);
+    }
+    if (fd < 0) {
+        if (errno == ENOENT && vanished(host))
+            return kLookAgain;
+        if (errno != EACCES)
+            return error_from_errno(errno);
+        // Nothing can hold a file that cannot be opened at all.
+        return change() == 0 ? ERROR_SUCCESS : error_from_errno(errno);
+    }
+    UniqueFd holder(fd);
+    ShareGate gate(fd, writable);
+    if (!gate.ok() && !locks_unsupported(errno))
+        return error_from_errno(errno);
+    struct stat opened, now;
+    if (fstat(fd, &opened) != 0 || stat(host.c_str(), &now) != 0 || !same_file(opened, now))
+        return kLookAgain;
+    switch (check_no_other_holder(fd)) {
+    case ShareResult::granted:
+        break;
+    case ShareResult::violation:
+        return ERROR_SHARING_VIOLATION;
+    case ShareResult::failed:
+        return error_from_errno(errno);
+    }
+    return change() == 0 ? ERROR_SUCCESS : error_from_errno(errno);
+}
+
+BOOL result(DWORD error) {
+    if (error == ERROR_SUCCESS)
+        return TRUE;
+    SetLastError(error);
+    return FALSE;
+}
+
+bool is_root(const HostPath& path) {
+    return path.path == device_root();
+}
+
+// Renames without replacing an existing entry; ERROR_ALREADY_EXISTS when one is there.
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // File systems without RENAME_NOREPLACE: test, then rename.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+}
+
+DWORD copy_contents(int from, int to) {
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return error_from_errno(errno, ERROR_READ_FAULT);
+        }
+        if (n == 0)
+            return ERROR_SUCCESS;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(to, buffer + done, std::size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return error_from_errno(errno, ERROR_WRITE_FAULT);
+            }
+            done += w;
+        }
+    }
+}
+
+} // namespace
+} // namespace platform
+
+using namespace platform;
+
+BOOL DeleteFileW(LPCWSTR path) {
+    if (!path)
+        return result(ERROR_INVALID_PARAMETER);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::optional<HostPath> mapped = map_path(path);
+        if (!mapped)
+            return FALSE;
+        if (!mapped->exists)
+            return result(missing_error(*mapped));
+        struct stat st;
+        if (stat(mapped->path.c_str(), &st) != 0) {
+            if (errno == ENOENT && vanished(mapped->path))
+                continue;
+            return result(error_from_errno(errno));
+        }
+        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
+            return result(ERROR_ACCESS_DENIED);
+        const std::string& host = mapped->path;
+        DWORD error = change_unheld_file(host, [&] { return unlink(host.c_str()); });
+        if (error != kLookAgain)
+            return result(error);
+    }
+    return result(ERROR_SHARING_VIOLATION);
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+    if (!from || !to)
+        return result(ERROR_INVALID_PARAMETER);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::optional<HostPath> source = map_path(from);
+        if (!source)
+            return FALSE;
+        if (!source->exists)
+            return result(missing_error(*source));
+        std::optional<HostPath> target = map_path(to);
+        if (!target)
+            return FALSE;
+        if (!target->parent_exists)
+            return result(ERROR_PATH_NOT_FOUND);
+        if (is_root(*source) || is_root(*target))
+            return result(ERROR_ACCESS_DENIED);
+        struct stat st;
+        if (stat(source->path.c_str(), &st) != 0) {
+            if (errno == ENOENT && vanished(source->path))
+                continue;
+            return result(error_from_errno(errno));
+        }
+        std::string destination = target->path;
+        if (target->exists) {
+            // The same entry under another case: a rename that only changes the case.
+            struct stat existing;
+            if (stat(target->path.c_str(), &existing) != 0 || !same_file(existing, st))
+                return result(ERROR_ALREADY_EXISTS);
+            destination = host_parent(target->path) + "/" + to_utf8(last_component(to));
+            if (destination == source->path)
+                return TRUE;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (rename_no_replace(source->path, destination) != 0)
+                return result(errno == EEXIST ? ERROR_ALREADY_EXISTS : error_from_errno(errno));
+            return TRUE;
+        }
+        const std::string& host = source->path;
+        DWORD error = change_unheld_file(host, [&] {
+            if (target->exists)
+                return std::rename(host.c_str(), destination.c_str());
+            return rename_no_replace(host, destination);
+        });
+        if (error == ERROR_FILE_EXISTS)
+            error = ERROR_ALREADY_EXISTS;
+        if (error != kLookAgain)
+            return result(error);
+    }
+    return result(ERROR_SHARING_VIOLATION);
+}
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
+    if (!from || !to)
+        return result(ERROR_INVALID_PARAMETER);
+    bool existed = false;
+    std::shared_ptr<FileObject> source =
+        open_file(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, existed);
+    if (!source)
+        return FALSE;
+    struct stat st;
+    if (fstat(source->fd, &st) != 0)
+        return result(error_from_errno(errno));
+    std::shared_ptr<FileObject> target =
+        open_file(to, GENERIC_WRITE, 0, fail_if_exists ? CREATE_NEW : CREATE_ALWAYS, existed);
+    if (!target)
+        return FALSE;
+    DWORD error = copy_contents(source->fd, target->fd);
+    if (error != ERROR_SUCCESS)
+        return result(error);
+    // A copy keeps the original's last write time and its read-only attribute.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(target->fd, times);
+    if (!(st.st_mode & S_IWUSR)) {
+        struct stat copied;
+        if (fstat(target->fd, &copied) == 0)
+            fchmod(target->fd, copied.st_mode & 07777 & ~mode_t(0222));
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::optional<HostPath> mapped = map_path(path);
+    if (!mapped)
+        return INVALID_FILE_ATTRIBUTES;
+    HostEntry entry;
+    if (!mapped->exists || !read_entry(mapped->path, entry)) {
+        SetLastError(missing_error(*mapped));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (entry.directory && is_storage_card(mapped->path))
+        entry.attributes |= FILE_ATTRIBUTE_TEMPORARY;
+    return entry.attributes;
+}
+
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
+    if (!path)
+        return result(ERROR_INVALID_PARAMETER);
+    std::optional<HostPath> mapped = map_path(path);
+    if (!mapped)
+        return FALSE;
+    struct stat st;
+    if (!mapped->exists || stat(mapped->path.c_str(), &st) != 0)
+        return result(missing_error(*mapped));
+    // Only a file's read-only attribute is kept, in its permission bits; the others have no
+    // meaning on this file system.
+    if (!S_ISREG(st.st_mode))
+        return TRUE;
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
+    if (chmod(mapped->path.c_str(), mode) != 0)
+        return result(error_from_errno(errno));
+    return TRUE;
+}
