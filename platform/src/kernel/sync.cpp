@@ -110,7 +110,8 @@ void set_named_object_provider(const NamedObjectProvider* provider) {
 }
 
 const NamedObjectProvider* named_object_provider() {
-    return g_provider.load();
+    const NamedObjectProvider* provider = g_provider.load();
+    return provider ? provider : &device_named_objects();
 }
 
 // Registered once so that local mutexes are abandoned by ending threads.
@@ -142,14 +143,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section) {
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state, LPCWSTR name) {
-    if (name && *name) {
-        const NamedObjectProvider* provider = named_object_provider();
-        if (!provider) {
-            SetLastError(ERROR_NOT_SUPPORTED);
-            return nullptr;
-        }
-        return provider->create_event(manual_reset, initial_state, name);
-    }
+    if (name && *name)
+        return named_object_provider()->create_event(manual_reset, initial_state, name);
     SetLastError(ERROR_SUCCESS);
     return insert_handle(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
 }
@@ -157,9 +152,8 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state
 BOOL EventModify(HANDLE event, DWORD function) {
     auto object = lookup_as<EventObject>(event);
     if (!object) {
-        const NamedObjectProvider* provider = named_object_provider();
-        if (provider && lookup_as<ExternalWaitable>(event))
-            return provider->event_modify(event, function);
+        if (auto named = lookup_as<ExternalWaitable>(event))
+            return named_object_provider()->event_modify(*named, function);
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -195,14 +189,8 @@ BOOL PulseEvent(HANDLE event) {
 }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
-    if (name && *name) {
-        const NamedObjectProvider* provider = named_object_provider();
-        if (!provider) {
-            SetLastError(ERROR_NOT_SUPPORTED);
-            return nullptr;
-        }
-        return provider->create_mutex(initial_owner, name);
-    }
+    if (name && *name)
+        return named_object_provider()->create_mutex(initial_owner, name);
     auto object = std::make_shared<MutexObject>();
     if (initial_owner) {
         object->owner = GetCurrentThreadId();
@@ -219,9 +207,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
 BOOL ReleaseMutex(HANDLE mutex) {
     auto object = lookup_as<MutexObject>(mutex);
     if (!object) {
-        const NamedObjectProvider* provider = named_object_provider();
-        if (provider && lookup_as<ExternalWaitable>(mutex))
-            return provider->release_mutex(mutex);
+        if (auto named = lookup_as<ExternalWaitable>(mutex))
+            return named_object_provider()->release_mutex(*named);
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -253,7 +240,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
         return WAIT_FAILED;
     }
     std::vector<std::shared_ptr<Waitable>> objects;
-    std::size_t external = 0;
+    std::vector<std::shared_ptr<ExternalWaitable>> named;
     for (DWORD i = 0; i < count; ++i) {
         std::shared_ptr<KernelObject> object =
             handles[i] == GetCurrentThread() ? current_thread_object() : lookup_handle(handles[i]);
@@ -261,8 +248,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        if (std::dynamic_pointer_cast<ExternalWaitable>(object)) {
-            ++external;
+        if (auto external = std::dynamic_pointer_cast<ExternalWaitable>(object)) {
+            named.push_back(std::move(external));
             continue;
         }
         auto waitable = std::dynamic_pointer_cast<Waitable>(object);
@@ -272,14 +259,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
         }
         objects.push_back(std::move(waitable));
     }
-    if (external > 0) {
+    if (!named.empty()) {
         // Named objects are decided by the device; a set mixing them with local ones cannot be.
-        const NamedObjectProvider* provider = named_object_provider();
-        if (external != count || !provider) {
+        if (named.size() != count) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return WAIT_FAILED;
         }
-        return provider->wait_many(count, handles, wait_all, milliseconds);
+        std::vector<ExternalWaitable*> raw;
+        for (auto& n : named)
+            raw.push_back(n.get());
+        return named_object_provider()->wait_many(count, raw.data(), wait_all, milliseconds);
     }
     const DWORD self = GetCurrentThreadId();
     DWORD result = WAIT_TIMEOUT;

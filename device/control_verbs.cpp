@@ -1,0 +1,190 @@
+#include "device/control_verbs.h"
+
+#include "device/server.h"
+
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+namespace device {
+namespace {
+
+std::string pad(std::string text, std::size_t width) {
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text + " ";
+}
+
+long seconds_since(Clock::time_point t) {
+    return long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t).count());
+}
+
+bool no_arguments(const std::vector<std::string>& args, std::string& out) {
+    if (args.size() <= 1)
+        return true;
+    out = args[0] + " takes no arguments\n";
+    return false;
+}
+
+std::size_t program_count(const Server& server) {
+    std::size_t n = 0;
+    for (const PeerInfo& p : server.peers())
+        n += p.role == platform::wire::Role::program;
+    return n;
+}
+
+int verb_status(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (!no_arguments(args, out))
+        return 2;
+    const ServerConfig& c = server.config();
+    const Settings& s = c.settings;
+    out += "running\n";
+    out += "pid: " + std::to_string(::getpid()) + "\n";
+    out += "root: " + c.root + "\n";
+    out += "protocol: " + std::to_string(platform::wire::kVersion) + "\n";
+    out += c.stay ? std::string("mode: staying\n")
+                  : "mode: auto-started, leaves after " + std::to_string(c.idle_limit.count()) +
+                        " s without programs\n";
+    out += "uptime: " + std::to_string(seconds_since(server.started())) + " s\n";
+    out +=
+        "screen: " + std::to_string(s.screen_width) + "x" + std::to_string(s.screen_height) + "\n";
+    out += "depth: " + std::to_string(s.depth) + "\n";
+    out += "platform: " + s.platform + "\n";
+    out += std::string("telephony: ") + (s.telephony ? "on" : "off") + "\n";
+    out += "processes: " + std::to_string(program_count(server)) + "\n";
+    out += "named objects: " + std::to_string(server.objects().objects().size()) + "\n";
+    return 0;
+}
+
+int verb_stop(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (!no_arguments(args, out))
+        return 2;
+    server.request_stop("asked to stop");
+    out = "stopping\n";
+    return 0;
+}
+
+int verb_processes(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (!no_arguments(args, out))
+        return 2;
+    out += pad("PID", 8) + pad("HANDLES", 8) + pad("WAITS", 6) + pad("CONNECTED", 10) + "PROGRAM\n";
+    for (const PeerInfo& p : server.peers()) {
+        if (p.role != platform::wire::Role::program)
+            continue;
+        out += pad(std::to_string(p.pid), 8) + pad(std::to_string(p.handles), 8) +
+               pad(std::to_string(p.waits), 6) +
+               pad(std::to_string(seconds_since(p.since)) + " s", 10) + p.program + "\n";
+    }
+    return 0;
+}
+
+std::string object_state(const NamedObject& o, const std::map<PeerId, pid_t>& pids) {
+    switch (o.kind) {
+    case ObjectKind::mutex: {
+        if (o.owner_peer == 0)
+            return o.abandoned ? "free, abandoned" : "free";
+        auto it = pids.find(o.owner_peer);
+        std::string pid = it == pids.end() ? "?" : std::to_string(it->second);
+        return "owned by " + pid + "/" + std::to_string(o.owner_thread) + " x" +
+               std::to_string(o.recursion);
+    }
+    case ObjectKind::event:
+        return std::string(o.signalled ? "set" : "clear") +
+               (o.manual_reset ? ", manual" : ", auto");
+    case ObjectKind::mapping:
+        return std::to_string(o.size) + " bytes" +
+               (o.protection == 0x02u ? ", read-only" : ", read-write");
+    }
+    return {};
+}
+
+int verb_objects(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (!no_arguments(args, out))
+        return 2;
+    std::map<PeerId, pid_t> pids;
+    for (const PeerInfo& p : server.peers())
+        pids[p.id] = p.pid;
+    static const char* const kinds[] = {"mutex", "event", "mapping"};
+    out += pad("KIND", 8) + pad("HANDLES", 8) + pad("STATE", 26) + "NAME\n";
+    for (const NamedObject* o : server.objects().objects())
+        out += pad(kinds[int(o->kind)], 8) + pad(std::to_string(o->handles), 8) +
+               pad(object_state(*o, pids), 26) + utf8(o->name) + "\n";
+    return 0;
+}
+
+int verb_help(Server&, const std::vector<std::string>&, std::string& out) {
+    out += "verbs of the device:\n";
+    for (const ControlVerb& v : control_verbs())
+        out += "  " + pad(std::string(v.name) + (*v.usage ? " " : "") + v.usage, 20) + v.summary +
+               "\n";
+    return 0;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<ControlVerb>& verb_table() {
+    static std::vector<ControlVerb> verbs = {
+        {"status", "", "the device's state and settings", verb_status},
+        {"stop", "", "stop the device", verb_stop},
+        {"processes", "", "the connected programs", verb_processes},
+        {"objects", "", "the named mutexes, events and file mappings", verb_objects},
+        {"help", "", "this list", verb_help},
+    };
+    return verbs;
+}
+
+} // namespace
+
+const std::vector<ControlVerb>& control_verbs() {
+    return verb_table();
+}
+
+void add_control_verb(const ControlVerb& verb) {
+    // Before help, which stays last.
+    auto& verbs = verb_table();
+    verbs.insert(verbs.end() - 1, verb);
+}
+
+int run_control(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (args.empty())
+        return verb_help(server, args, out), 2;
+    for (const ControlVerb& v : control_verbs())
+        if (args[0] == v.name)
+            return v.run(server, args, out);
+    out = "the device knows no verb \"" + args[0] + "\"; \"help\" lists them\n";
+    return 2;
+}
+
+std::string utf8(const std::u16string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace device

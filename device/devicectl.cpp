@@ -1,0 +1,161 @@
+// devicectl: drives the running device of a device root from the command line and from tests.
+// The verbs are the device's own ("devicectl help" lists them); this program carries them there.
+#include "device/root_folder.h"
+
+#include "platform/src/device_client/socket_address.h"
+#include "platform/src/device_client/wire.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace wire = platform::wire;
+
+constexpr const char* kUsage =
+    "usage: devicectl [--root FOLDER] VERB [ARGUMENTS...]\n"
+    "Drives the running device of a device root (--root, else $TALKMESH_DEVICE, else the\n"
+    "default root); never starts one. \"devicectl help\" lists the device's verbs.\n";
+
+constexpr int kReplyTimeoutMs = 60000;
+constexpr int kStopTimeoutMs = 30000;
+
+bool send_all(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+// Reads `want` bytes; false on end, error or time-out.
+bool read_exactly(int fd, std::uint8_t* p, std::size_t want, int timeout_ms) {
+    while (want > 0) {
+        pollfd pfd{fd, POLLIN, 0};
+        int r = ::poll(&pfd, 1, timeout_ms);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        ssize_t n = ::recv(fd, p, want, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        want -= std::size_t(n);
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> read_reply(int fd, wire::Type type) {
+    std::uint8_t header_bytes[wire::kHeaderSize];
+    if (!read_exactly(fd, header_bytes, sizeof header_bytes, kReplyTimeoutMs))
+        return std::nullopt;
+    wire::Header h = wire::read_header(header_bytes);
+    if (h.size > wire::kMaxBody || h.descriptors != 0 ||
+        h.type != (std::uint16_t(type) | wire::kReplyBit))
+        return std::nullopt;
+    std::vector<std::uint8_t> body(h.size);
+    if (!read_exactly(fd, body.data(), body.size(), kReplyTimeoutMs))
+        return std::nullopt;
+    return body;
+}
+
+// Waits until the device closes the connection, as it does when it has stopped.
+bool wait_for_end(int fd) {
+    std::uint8_t byte;
+    for (;;) {
+        pollfd pfd{fd, POLLIN, 0};
+        int r = ::poll(&pfd, 1, kStopTimeoutMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        ssize_t n = ::recv(fd, &byte, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+    }
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "devicectl: %s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string root_option;
+    if (args.size() >= 2 && args[0] == "--root") {
+        root_option = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string given = device::given_root(root_option);
+    std::optional<std::string> root = device::canonical_root(given, false);
+    if (!root)
+        return fail("no device runs for " + given);
+
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address;
+    socklen_t length = wire::socket_address(wire::socket_name(::geteuid(), *root), address);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+        return fail("no device runs for " + *root);
+    ucred peer{};
+    socklen_t peer_size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0 ||
+        peer.uid != ::geteuid())
+        return fail("the device's name for " + *root + " is held by another user");
+
+    wire::Writer hello(wire::Type::hello, 1);
+    hello.u32(wire::kMagic)
+        .u32(wire::kVersion)
+        .u8(std::uint8_t(wire::Role::control))
+        .text8("devicectl");
+    std::optional<std::vector<std::uint8_t>> greeting;
+    if (!send_all(fd, hello.finish()) || !(greeting = read_reply(fd, wire::Type::hello)))
+        return fail("the device of " + *root + " did not answer");
+    wire::Reader g(*greeting);
+    std::uint32_t version = g.u32();
+    auto status = static_cast<wire::HelloStatus>(g.u32());
+    if (!g.ok() || status != wire::HelloStatus::accepted)
+        return fail("the device speaks protocol " + std::to_string(version) + ", devicectl " +
+                    std::to_string(wire::kVersion));
+
+    wire::Writer command(wire::Type::control, 2);
+    command.u32(std::uint32_t(args.size()));
+    for (const std::string& a : args)
+        command.text8(a);
+    std::optional<std::vector<std::uint8_t>> reply;
+    if (!send_all(fd, command.finish()) || !(reply = read_reply(fd, wire::Type::control)))
+        return fail("the device did not answer \"" + args[0] + "\"");
+    wire::Reader r(*reply);
+    int code = int(r.u32());
+    std::string output = r.text8(wire::kMaxBody);
+    if (!r.done())
+        return fail("the device's answer was malformed");
+    std::fwrite(output.data(), 1, output.size(), code == 0 ? stdout : stderr);
+    if (code == 0 && args[0] == "stop" && !wait_for_end(fd))
+        return fail("the device did not stop");
+    ::close(fd);
+    return code;
+}

@@ -1,0 +1,60 @@
+// talkmesh-device: the handheld of one device root.
+#include "device/device_log.h"
+#include "device/options.h"
+#include "device/root_folder.h"
+#include "device/server.h"
+#include "device/settings_file.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<device::Options> options = device::parse_options(args, error);
+    if (!options) {
+        std::fprintf(stderr, "talkmesh-device: %s\n%s", error.c_str(), device::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(device::kUsage, stdout);
+        return 0;
+    }
+    const std::string given = device::given_root(options->root);
+    std::optional<std::string> root = device::canonical_root(given, true);
+    if (!root) {
+        std::fprintf(stderr, "talkmesh-device: the device root %s cannot be made\n", given.c_str());
+        return 1;
+    }
+    const std::string private_folder = device::private_folder(*root);
+    device::DeviceLog log(private_folder + "/device.log");
+    device::SettingsFile settings_file(private_folder + "/settings");
+    std::vector<std::string> problems;
+
+    device::ServerConfig config;
+    config.root = *root;
+    config.stay = options->stay;
+    config.settings = settings_file.load(problems);
+    options->apply(config.settings);
+
+    device::Server server(config, log);
+    switch (server.bind(error)) {
+    case device::BindResult::taken:
+        log.line("another device already answers for " + *root + "; this one leaves");
+        return 0;
+    case device::BindResult::failed:
+        log.line(error);
+        std::fprintf(stderr, "talkmesh-device: %s\n", error.c_str());
+        return 1;
+    case device::BindResult::bound:
+        break;
+    }
+    // Only the elected device writes the settings.
+    for (const std::string& problem : problems)
+        log.line(settings_file.path() + ": " + problem);
+    if ((!settings_file.exists() || options->changes_settings()) &&
+        !settings_file.save(config.settings))
+        log.line("cannot write " + settings_file.path());
+    return server.run();
+}

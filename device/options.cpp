@@ -1,0 +1,96 @@
+#include "device/options.h"
+
+namespace device {
+
+const char* const kUsage =
+    "usage: talkmesh-device [--stay] [--root FOLDER] [--screen WIDTHxHEIGHT] [--depth 16|32]\n"
+    "                       [--platform PocketPC|Smartphone] [--telephony on|off]\n"
+    "Plays the handheld for the programs of one device root. Settings given here are kept in\n"
+    "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n";
+
+void Options::apply(Settings& settings) const {
+    if (screen) {
+        settings.screen_width = screen->first;
+        settings.screen_height = screen->second;
+    }
+    if (depth)
+        settings.depth = *depth;
+    if (platform)
+        settings.platform = *platform;
+    if (telephony)
+        settings.telephony = *telephony;
+}
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--stay") {
+            options.stay = true;
+        } else if (a == "--help" || a == "-h") {
+            options.help = true;
+        } else if (a == "--root") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            if (v->empty()) {
+                error = "--root needs a folder";
+                return std::nullopt;
+            }
+            options.root = *v;
+        } else if (a == "--screen") {
+            const std::string* v = value();
+            int w = 0, h = 0;
+            if (!v)
+                return std::nullopt;
+            if (!parse_screen(*v, w, h)) {
+                error = "--screen takes WIDTHxHEIGHT, each 64 to 2048, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.screen = {w, h};
+        } else if (a == "--depth") {
+            const std::string* v = value();
+            int d = 0;
+            if (!v)
+                return std::nullopt;
+            if (!parse_depth(*v, d)) {
+                error = "--depth takes 16 or 32, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.depth = d;
+        } else if (a == "--platform") {
+            const std::string* v = value();
+            std::string p;
+            if (!v)
+                return std::nullopt;
+            if (!parse_platform(*v, p)) {
+                error = "--platform takes PocketPC or Smartphone, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.platform = p;
+        } else if (a == "--telephony") {
+            const std::string* v = value();
+            bool on = false;
+            if (!v)
+                return std::nullopt;
+            if (!parse_switch(*v, on)) {
+                error = "--telephony takes on or off, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.telephony = on;
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace device

@@ -1,0 +1,30 @@
+#pragma once
+// The device program's command line.
+#include "device/settings_file.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device {
+
+struct Options {
+    bool stay = false; // run until stopped, never leave when idle
+    std::string root;  // empty: $TALKMESH_DEVICE or the default root
+    bool help = false;
+    // Settings given on the command line; they are kept in the settings file.
+    std::optional<std::pair<int, int>> screen;
+    std::optional<int> depth;
+    std::optional<std::string> platform;
+    std::optional<bool> telephony;
+
+    bool changes_settings() const { return screen || depth || platform || telephony; }
+    void apply(Settings& settings) const;
+};
+
+// Nothing (with `error` set) when the command line is wrong.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+} // namespace device

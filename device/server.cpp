@@ -1,0 +1,525 @@
+#include "device/server.h"
+
+#include "device/control_verbs.h"
+
+#include "platform/src/device_client/socket_address.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace device {
+
+namespace wire = platform::wire;
+
+namespace {
+
+// A program that does not read what it is sent is let go before it costs the device its memory.
+constexpr std::size_t kMaxPendingOutput = 16u << 20;
+// Names longer than the handheld allows are answered with an error, not read without bound.
+constexpr std::uint32_t kMaxNameOnWire = 32767;
+constexpr std::uint32_t kMaxControlArguments = 64;
+constexpr std::uint32_t kMaxControlArgument = 4096;
+constexpr auto kRootCheckInterval = std::chrono::seconds(5);
+
+std::vector<std::uint8_t> reply_frame(wire::Writer& w) {
+    return w.finish();
+}
+
+std::uint16_t reply_type(std::uint16_t type) {
+    return type | wire::kReplyBit;
+}
+
+std::string describe(pid_t pid, const std::string& program) {
+    return "process " + std::to_string(pid) + " (" + program + ")";
+}
+
+} // namespace
+
+Server::Server(ServerConfig config, DeviceLog& log) : config_(std::move(config)), log_(log) {}
+
+Server::~Server() {
+    for (auto& [id, peer] : peers_) {
+        for (auto& o : peer->output)
+            if (o.fd >= 0)
+                ::close(o.fd);
+        if (!peer->gone)
+            ::close(peer->fd);
+    }
+    if (listen_fd_ >= 0)
+        ::close(listen_fd_);
+    if (signal_fd_ >= 0)
+        ::close(signal_fd_);
+}
+
+BindResult Server::bind(std::string& error) {
+    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd_ < 0) {
+        error = std::string("no socket: ") + std::strerror(errno);
+        return BindResult::failed;
+    }
+    sockaddr_un address;
+    socklen_t length = wire::socket_address(wire::socket_name(::geteuid(), config_.root), address);
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        int e = errno;
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+        if (e == EADDRINUSE)
+            return BindResult::taken;
+        error = std::string("cannot bind the device's name: ") + std::strerror(e);
+        return BindResult::failed;
+    }
+    if (::listen(listen_fd_, 64) != 0) {
+        error = std::string("cannot listen: ") + std::strerror(errno);
+        return BindResult::failed;
+    }
+    return BindResult::bound;
+}
+
+void Server::request_stop(const std::string& why) {
+    if (!stopping_)
+        log_.line("stopping: " + why);
+    stopping_ = true;
+}
+
+void Server::add_request_handler(std::uint16_t type, RequestHandler handler) {
+    handlers_[type] = handler;
+}
+
+std::vector<PeerInfo> Server::peers() const {
+    std::vector<PeerInfo> list;
+    for (const auto& [id, p] : peers_)
+        if (p->greeted && !p->gone)
+            list.push_back(PeerInfo{id, p->pid, p->program, p->role, objects_.handle_count(id),
+                                    objects_.waiting_count(id), p->since});
+    return list;
+}
+
+int Server::poll_timeout(Clock::time_point now) const {
+    Clock::time_point wake = next_root_check_;
+    if (auto deadline = objects_.next_deadline(); deadline && *deadline < wake)
+        wake = *deadline;
+    if (!config_.stay && peers_.empty() && idle_since_ + config_.idle_limit < wake)
+        wake = idle_since_ + config_.idle_limit;
+    if (wake <= now)
+        return 0;
+    // Rounded up, so a wait is never answered before its time-out.
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+    return ms > 60000 ? 60000 : int(ms);
+}
+
+int Server::run() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    signal_fd_ = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    started_ = idle_since_ = Clock::now();
+    next_root_check_ = started_ + kRootCheckInterval;
+    log_.line("device started for " + config_.root + " (protocol " +
+              std::to_string(wire::kVersion) + (config_.stay ? ", staying" : "") + ")");
+
+    while (!stopping_) {
+        std::vector<pollfd> fds;
+        std::vector<Peer*> order;
+        fds.push_back({signal_fd_, POLLIN, 0});
+        fds.push_back({listen_fd_, POLLIN, 0});
+        for (auto& [id, p] : peers_) {
+            short events = short((p->closing ? 0 : POLLIN) | (p->output.empty() ? 0 : POLLOUT));
+            fds.push_back({p->fd, events, 0});
+            order.push_back(p.get());
+        }
+        int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
+        if (ready < 0 && errno != EINTR) {
+            log_.line(std::string("poll failed: ") + std::strerror(errno));
+            exit_code_ = 1;
+            break;
+        }
+        Clock::time_point now = Clock::now();
+        if (ready > 0) {
+            if (fds[0].revents & POLLIN) {
+                signalfd_siginfo info{};
+                if (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info))
+                    request_stop("signal " + std::to_string(info.ssi_signo));
+            }
+            if (fds[1].revents & POLLIN)
+                accept_peers();
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                Peer& p = *order[i];
+                short revents = fds[i + 2].revents;
+                if (!p.gone && (revents & (POLLIN | POLLHUP | POLLERR)) && !p.closing)
+                    read_from(p);
+                if (!p.gone && (revents & (POLLHUP | POLLERR)) && p.closing)
+                    drop(p, "left");
+                if (!p.gone && (revents & POLLOUT))
+                    flush(p);
+            }
+        }
+        objects_.expire(now);
+        deliver_finished();
+        remove_gone_peers();
+        if (!peers_.empty())
+            idle_since_ = now;
+        else if (!config_.stay && now - idle_since_ >= config_.idle_limit)
+            request_stop("idle for " + std::to_string(config_.idle_limit.count()) + " s");
+        if (now >= next_root_check_) {
+            next_root_check_ = now + kRootCheckInterval;
+            struct stat st;
+            if (::stat(config_.root.c_str(), &st) != 0)
+                request_stop("its device root is gone");
+        }
+    }
+
+    // Unbind first: a device may start for this root as soon as a client sees this one go.
+    ::close(listen_fd_);
+    listen_fd_ = -1;
+    for (auto& [id, p] : peers_)
+        if (!p->gone)
+            flush(*p);
+    for (auto& [id, p] : peers_)
+        if (!p->gone) {
+            p->gone = true;
+            ::close(p->fd);
+        }
+    log_.line("device stopped");
+    return exit_code_;
+}
+
+void Server::accept_peers() {
+    for (;;) {
+        int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // EAGAIN, or a peer that gave up before it was taken
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            peer.uid != ::geteuid()) {
+            log_.line("refused a connection of user " + std::to_string(peer.uid));
+            ::close(fd);
+            continue;
+        }
+        auto p = std::make_unique<Peer>();
+        p->id = next_peer_++;
+        p->fd = fd;
+        p->pid = peer.pid;
+        p->since = Clock::now();
+        peers_.emplace(p->id, std::move(p));
+    }
+}
+
+void Server::read_from(Peer& peer) {
+    // Reads what is there, up to a bound, so an end that follows a program's last request is seen
+    // in the same turn as that request.
+    for (int turn = 0; turn < 16 && !peer.gone && !peer.closing; ++turn) {
+        std::uint8_t chunk[65536];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
+        iovec io{chunk, sizeof chunk};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t n = ::recvmsg(peer.fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+        // Programs have no descriptors to give the device.
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); n >= 0 && c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+                std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (std::size_t i = 0; i < count; ++i) {
+                    int fd;
+                    std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                    ::close(fd);
+                }
+            }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                return;
+            return drop(peer, std::string("connection failed: ") + std::strerror(errno));
+        }
+        if (n == 0)
+            return drop(peer, "left");
+        peer.input.insert(peer.input.end(), chunk, chunk + n);
+        std::size_t used = 0;
+        while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
+            wire::Header h = wire::read_header(peer.input.data() + used);
+            if (h.size > wire::kMaxBody || h.descriptors != 0)
+                return drop(peer, "sent a malformed frame");
+            if (peer.input.size() - used < wire::kHeaderSize + h.size)
+                break;
+            handle_frame(peer, h, peer.input.data() + used + wire::kHeaderSize);
+            used += wire::kHeaderSize + h.size;
+            deliver_finished();
+        }
+        if (peer.gone)
+            return;
+        peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
+    }
+}
+
+void Server::handle_frame(Peer& peer, const wire::Header& header, const std::uint8_t* body) {
+    wire::Reader r(body, header.size);
+    const std::uint32_t id = header.id;
+    if (!peer.greeted) {
+        if (header.type != std::uint16_t(wire::Type::hello))
+            return drop(peer, "spoke before greeting");
+        return handle_hello(peer, id, r);
+    }
+    auto malformed = [&] { drop(peer, "sent a malformed request"); };
+    auto created_reply = [&](const CreateResult& c) {
+        wire::Writer w(reply_type(header.type), id);
+        w.u32(c.error).u32(c.handle).u8(c.existed ? 1 : 0);
+        return w;
+    };
+    switch (static_cast<wire::Type>(header.type)) {
+    case wire::Type::create_mutex: {
+        std::uint32_t thread = r.u32();
+        bool owner = r.u8() != 0;
+        std::u16string name = r.text16(kMaxNameOnWire);
+        if (!r.done())
+            return malformed();
+        wire::Writer w = created_reply(objects_.create_mutex(peer.id, thread, owner, name));
+        return send(peer, reply_frame(w));
+    }
+    case wire::Type::create_event: {
+        bool manual = r.u8() != 0;
+        bool state = r.u8() != 0;
+        std::u16string name = r.text16(kMaxNameOnWire);
+        if (!r.done())
+            return malformed();
+        wire::Writer w = created_reply(objects_.create_event(peer.id, manual, state, name));
+        return send(peer, reply_frame(w));
+    }
+    case wire::Type::create_mapping: {
+        std::uint32_t protection = r.u32();
+        std::uint64_t size = r.u64();
+        std::u16string name = r.text16(kMaxNameOnWire);
+        if (!r.done())
+            return malformed();
+        CreateResult c = objects_.create_mapping(peer.id, protection, size, name);
+        wire::Writer w = created_reply(c);
+        if (c.error != 0)
+            return send(peer, reply_frame(w));
+        int fd = ::fcntl(c.object->fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            objects_.close_handle(peer.id, c.handle);
+            wire::Writer refused(reply_type(header.type), id);
+            refused.u32(ERROR_NOT_ENOUGH_MEMORY).u32(0).u8(0);
+            return send(peer, reply_frame(refused));
+        }
+        w.u64(c.object->size).u32(c.object->protection);
+        return send(peer, w.finish(1), fd);
+    }
+    case wire::Type::release_mutex:
+    case wire::Type::event_modify: {
+        std::uint32_t handle = r.u32();
+        std::uint32_t value = r.u32();
+        if (!r.done())
+            return malformed();
+        std::uint32_t error = header.type == std::uint16_t(wire::Type::release_mutex)
+                                  ? objects_.release_mutex(peer.id, handle, value)
+                                  : objects_.modify_event(peer.id, handle, value);
+        wire::Writer w(reply_type(header.type), id);
+        w.u32(error);
+        return send(peer, reply_frame(w));
+    }
+    case wire::Type::wait: {
+        std::uint32_t thread = r.u32();
+        bool all = r.u8() != 0;
+        std::uint32_t milliseconds = r.u32();
+        std::uint32_t count = r.u32();
+        if (!r.ok() || count > wire::kMaxWaitHandles)
+            return malformed();
+        std::vector<std::uint32_t> handles(count);
+        for (auto& h : handles)
+            h = r.u32();
+        if (!r.done())
+            return malformed();
+        if (auto finished =
+                objects_.wait(peer.id, id, thread, all, milliseconds, handles, Clock::now())) {
+            wire::Writer w(reply_type(header.type), id);
+            w.u32(finished->result).u32(finished->error).u32(finished->mutexes_taken);
+            return send(peer, reply_frame(w));
+        }
+        return;
+    }
+    case wire::Type::close_handle: {
+        std::uint32_t handle = r.u32();
+        if (!r.done())
+            return malformed();
+        return objects_.close_handle(peer.id, handle);
+    }
+    case wire::Type::thread_ended: {
+        std::uint32_t thread = r.u32();
+        if (!r.done())
+            return malformed();
+        return objects_.thread_ended(peer.id, thread);
+    }
+    case wire::Type::control:
+        return handle_control(peer, id, r);
+    case wire::Type::hello:
+        break;
+    }
+    if (auto handler = handlers_.find(header.type); handler != handlers_.end()) {
+        wire::Writer w(reply_type(header.type), id);
+        int fd = -1;
+        if (!handler->second(peer.program, r, w, fd)) {
+            if (fd >= 0)
+                ::close(fd);
+            return malformed();
+        }
+        return send(peer, w.finish(fd >= 0 ? 1 : 0), fd);
+    }
+    drop(peer, "sent an unknown request " + std::to_string(header.type));
+}
+
+void Server::handle_hello(Peer& peer, std::uint32_t id, wire::Reader& r) {
+    std::uint32_t magic = r.u32();
+    std::uint32_t version = r.u32();
+    auto role = static_cast<wire::Role>(r.u8());
+    std::string program = r.text8(256);
+    if (!r.done() || magic != wire::kMagic ||
+        (role != wire::Role::program && role != wire::Role::control))
+        return drop(peer, "is not a device program");
+    wire::Writer w(reply_type(std::uint16_t(wire::Type::hello)), id);
+    if (version != wire::kVersion) {
+        w.u32(wire::kVersion).u32(std::uint32_t(wire::HelloStatus::wrong_version));
+        w.u32(std::uint32_t(::getpid())).text8(config_.root);
+        log_.line(describe(peer.pid, program) + " speaks protocol " + std::to_string(version) +
+                  ", not " + std::to_string(wire::kVersion) + ": refused");
+        peer.closing = true;
+        return send(peer, reply_frame(w));
+    }
+    peer.greeted = true;
+    peer.role = role;
+    peer.program = program;
+    if (role == wire::Role::program)
+        log_.line(describe(peer.pid, program) + " connected");
+    w.u32(wire::kVersion).u32(std::uint32_t(wire::HelloStatus::accepted));
+    w.u32(std::uint32_t(::getpid())).text8(config_.root);
+    send(peer, reply_frame(w));
+}
+
+void Server::handle_control(Peer& peer, std::uint32_t id, wire::Reader& r) {
+    std::uint32_t count = r.u32();
+    if (!r.ok() || count > kMaxControlArguments)
+        return drop(peer, "sent a malformed command");
+    std::vector<std::string> args;
+    for (std::uint32_t i = 0; i < count; ++i)
+        args.push_back(r.text8(kMaxControlArgument));
+    if (!r.done())
+        return drop(peer, "sent a malformed command");
+    std::string output;
+    int code = run_control(*this, args, output);
+    const std::size_t limit = wire::kMaxBody - 64;
+    if (output.size() > limit)
+        output.resize(limit);
+    wire::Writer w(reply_type(std::uint16_t(wire::Type::control)), id);
+    w.u32(std::uint32_t(code)).text8(output);
+    send(peer, reply_frame(w));
+}
+
+void Server::send(Peer& peer, const std::vector<std::uint8_t>& bytes, int fd) {
+    if (peer.gone) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    peer.output.push_back(Outgoing{bytes, fd, 0});
+    peer.output_bytes += bytes.size();
+    if (peer.output_bytes > kMaxPendingOutput)
+        return drop(peer, "does not read what the device sends");
+    flush(peer);
+}
+
+void Server::flush(Peer& peer) {
+    while (!peer.gone && !peer.output.empty()) {
+        Outgoing& o = peer.output.front();
+        iovec io{o.bytes.data() + o.sent, o.bytes.size() - o.sent};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+        if (o.fd >= 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* c = CMSG_FIRSTHDR(&message);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(c), &o.fd, sizeof(int));
+        }
+        ssize_t n = ::sendmsg(peer.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                return;
+            return drop(peer, std::string("connection failed: ") + std::strerror(errno));
+        }
+        if (o.fd >= 0) {
+            // The descriptor travelled with the first byte.
+            ::close(o.fd);
+            o.fd = -1;
+        }
+        o.sent += std::size_t(n);
+        peer.output_bytes -= std::size_t(n);
+        if (o.sent == o.bytes.size())
+            peer.output.pop_front();
+    }
+    if (!peer.gone && peer.closing && peer.output.empty())
+        drop(peer, "was refused");
+}
+
+void Server::drop(Peer& peer, const std::string& why) {
+    if (peer.gone)
+        return;
+    peer.gone = true;
+    if (peer.greeted && peer.role == wire::Role::program)
+        log_.line(describe(peer.pid, peer.program) + " " + why);
+    else if (why != "left" && why != "was refused")
+        log_.line("connection of process " + std::to_string(peer.pid) + " " + why);
+    ::close(peer.fd);
+    for (auto& o : peer.output)
+        if (o.fd >= 0)
+            ::close(o.fd);
+    peer.output.clear();
+    peer.output_bytes = 0;
+    peer.input.clear();
+    objects_.peer_gone(peer.id);
+    deliver_finished();
+}
+
+void Server::deliver_finished() {
+    for (const FinishedWait& f : objects_.take_finished()) {
+        auto it = peers_.find(f.peer);
+        if (it == peers_.end() || it->second->gone)
+            continue;
+        wire::Writer w(reply_type(std::uint16_t(wire::Type::wait)), f.request);
+        w.u32(f.result).u32(f.error).u32(f.mutexes_taken);
+        send(*it->second, reply_frame(w));
+    }
+}
+
+void Server::remove_gone_peers() {
+    for (auto it = peers_.begin(); it != peers_.end();)
+        it = it->second->gone ? peers_.erase(it) : std::next(it);
+}
+
+} // namespace device

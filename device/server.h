@@ -1,0 +1,117 @@
+#pragma once
+// The device's server: it answers on the root's abstract socket, greets each program of the same
+// user, and serves its requests from one event loop. Programs that go away, by any means, take
+// their handles and waits with them and abandon the mutexes they held.
+#include "device/device_log.h"
+#include "device/named_object_table.h"
+#include "device/settings_file.h"
+
+#include "platform/src/device_client/wire.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace device {
+
+struct ServerConfig {
+    std::string root; // canonical
+    bool stay = false;
+    Settings settings;
+    // An auto-started device leaves after this long without a connection.
+    std::chrono::seconds idle_limit{600};
+};
+
+struct PeerInfo {
+    PeerId id;
+    pid_t pid;
+    std::string program;
+    platform::wire::Role role;
+    std::size_t handles;
+    std::size_t waits;
+    Clock::time_point since;
+};
+
+enum class BindResult { bound, taken, failed };
+
+// A request that another service of the device answers (sound, windows, ...): it reads the
+// request and writes the reply's fields, with a descriptor to pass along (or -1). False for a
+// malformed request, which ends the program's connection.
+using RequestHandler = bool (*)(const std::string& program, platform::wire::Reader& request,
+                                platform::wire::Writer& reply, int& fd);
+
+class Server {
+public:
+    Server(ServerConfig config, DeviceLog& log);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binding the root's name elects this device; `taken` when another device already answers.
+    BindResult bind(std::string& error);
+    // Serves until stopped, a signal, the idle limit, or the root's removal. The exit code.
+    int run();
+
+    // For the control verbs.
+    const ServerConfig& config() const { return config_; }
+    Clock::time_point started() const { return started_; }
+    std::vector<PeerInfo> peers() const;
+    const NamedObjectTable& objects() const { return objects_; }
+    void request_stop(const std::string& why);
+
+    // Serves requests of `type`, which no request of the named objects uses.
+    void add_request_handler(std::uint16_t type, RequestHandler handler);
+
+private:
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        int fd = -1; // passed with the frame's first byte, then closed here
+        std::size_t sent = 0;
+    };
+    struct Peer {
+        PeerId id = 0;
+        int fd = -1;
+        pid_t pid = 0;
+        bool greeted = false;
+        platform::wire::Role role = platform::wire::Role::program;
+        std::string program;
+        std::vector<std::uint8_t> input;
+        std::deque<Outgoing> output;
+        std::size_t output_bytes = 0;
+        bool closing = false; // stop reading; close once the output is sent
+        bool gone = false;
+        Clock::time_point since;
+    };
+
+    void accept_peers();
+    void read_from(Peer& peer);
+    void handle_frame(Peer& peer, const platform::wire::Header& header, const std::uint8_t* body);
+    void handle_hello(Peer& peer, std::uint32_t id, platform::wire::Reader& r);
+    void handle_control(Peer& peer, std::uint32_t id, platform::wire::Reader& r);
+    void send(Peer& peer, const std::vector<std::uint8_t>& bytes, int fd = -1);
+    void flush(Peer& peer);
+    void drop(Peer& peer, const std::string& why);
+    void deliver_finished();
+    void remove_gone_peers();
+    int poll_timeout(Clock::time_point now) const;
+
+    ServerConfig config_;
+    DeviceLog& log_;
+    NamedObjectTable objects_;
+    int listen_fd_ = -1;
+    int signal_fd_ = -1;
+    std::map<PeerId, std::unique_ptr<Peer>> peers_;
+    std::map<std::uint16_t, RequestHandler> handlers_;
+    PeerId next_peer_ = 1;
+    Clock::time_point started_;
+    Clock::time_point idle_since_;
+    Clock::time_point next_root_check_;
+    bool stopping_ = false;
+    int exit_code_ = 0;
+};
+
+} // namespace device

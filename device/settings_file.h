@@ -1,0 +1,53 @@
+#pragma once
+// The device's own settings in "<root>/.talkmesh/settings", one "key=value" a line:
+//   screen=240x320      width x height in pixels
+//   depth=32            bits per pixel of the screen: 16 or 32
+//   platform=PocketPC   PocketPC or Smartphone
+//   telephony=on        on or off
+// Other keys (the platform reads "storage_cards", for one) and comments are kept as they are
+// when the device writes the file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace device {
+
+struct Settings {
+    int screen_width = 240;
+    int screen_height = 320;
+    int depth = 32;
+    std::string platform = "PocketPC";
+    bool telephony = true;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Value parsers, shared by the file and the command line. False when the text is not a value.
+bool parse_screen(std::string_view text, int& width, int& height);
+bool parse_depth(std::string_view text, int& depth);
+bool parse_platform(std::string_view text, std::string& platform);
+bool parse_switch(std::string_view text, bool& on);
+
+// The settings a file's text gives: defaults for missing keys, and for values that do not parse,
+// each of which adds a line to `problems`.
+Settings settings_from_text(std::string_view text, std::vector<std::string>& problems);
+
+// The file's new text: each of our keys set in place (later repeats dropped), missing ones
+// added, every other line left as it was.
+std::string settings_text(std::string_view old_text, const Settings& settings);
+
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string path) : path_(std::move(path)) {}
+    bool exists() const;
+    Settings load(std::vector<std::string>& problems) const;
+    // Replaces the file at once (a new file renamed over the old).
+    bool save(const Settings& settings) const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string read_text() const;
+    std::string path_;
+};
+
+} // namespace device

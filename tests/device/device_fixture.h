@@ -1,0 +1,29 @@
+#pragma once
+// The fixture of tests that need a device: a private root, a device started there with --stay,
+// and the device stopped (and found to have exited cleanly) at the end.
+#include "tests/device/device_harness.h"
+#include "tests/support/temp_device_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace device_test {
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Only the device started here may serve these tests; helpers find it the same way.
+        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
+        device_.emplace();
+        ASSERT_EQ(devicectl({"status"}).exit_code, 0) << "the device did not start";
+    }
+    void TearDown() override { EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly"; }
+
+    test_support::TempDeviceRoot root_;
+    std::optional<RunningDevice> device_;
+};
+
+} // namespace device_test

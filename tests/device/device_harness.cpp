@@ -1,0 +1,209 @@
+#include "tests/device/device_harness.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace device_test {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+int exit_code_of(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return exit_code_of(status);
+}
+
+std::string drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return text;
+        text.append(buffer, std::size_t(n));
+    }
+}
+
+pid_t spawn(const std::vector<std::string>& argv, int out, int err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    if (err >= 0)
+        posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+const char* device_program() {
+    return TALKMESH_TEST_DEVICE_BIN;
+}
+const char* devicectl_program() {
+    return TALKMESH_TEST_DEVICECTL_BIN;
+}
+const char* helper_program() {
+    return TALKMESH_TEST_HELPER_BIN;
+}
+
+Child::Child(const std::vector<std::string>& argv) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        std::abort();
+    pid_ = spawn(argv, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+    if (pid_ < 0)
+        finished_ = Finished{127, {}, "cannot start " + argv[0]};
+}
+
+Child::~Child() {
+    if (!finished_) {
+        kill(SIGKILL);
+        wait();
+    }
+    ::close(out_);
+    ::close(err_);
+}
+
+std::optional<std::string> Child::read_line(int timeout_ms) {
+    for (;;) {
+        if (std::size_t nl = pending_.find('\n'); nl != std::string::npos) {
+            std::string line = pending_.substr(0, nl);
+            pending_.erase(0, nl + 1);
+            return line;
+        }
+        pollfd p{out_, POLLIN, 0};
+        int r = ::poll(&p, 1, timeout_ms);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return std::nullopt;
+        char buffer[1024];
+        ssize_t n = ::read(out_, buffer, sizeof buffer);
+        if (n <= 0)
+            return std::nullopt;
+        pending_.append(buffer, std::size_t(n));
+    }
+}
+
+void Child::kill(int signal) {
+    if (!finished_ && pid_ > 0)
+        ::kill(pid_, signal);
+}
+
+Finished Child::wait() {
+    if (!finished_) {
+        std::string out = pending_ + drain(out_);
+        std::string err = drain(err_);
+        finished_ = Finished{wait_for(pid_), out, err};
+    }
+    return *finished_;
+}
+
+Finished run(const std::vector<std::string>& argv) {
+    Child child(argv);
+    return child.wait();
+}
+
+Finished devicectl(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {devicectl_program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv);
+}
+
+RunningDevice::RunningDevice(const std::vector<std::string>& options) {
+    const char* root = std::getenv("TALKMESH_DEVICE");
+    std::vector<std::string> argv = {device_program(), "--stay", "--root", root ? root : ""};
+    argv.insert(argv.end(), options.begin(), options.end());
+    // Its output stays on the test's standard error, where sanitizer reports are seen.
+    pid_ = spawn(argv, -1, -1);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (devicectl({"status"}).exit_code == 0)
+            return;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exit_code_ = exit_code_of(status);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+RunningDevice::~RunningDevice() {
+    stop();
+}
+
+int RunningDevice::stop() {
+    if (exit_code_)
+        return *exit_code_;
+    if (pid_ <= 0)
+        return -1;
+    if (devicectl({"stop"}).exit_code != 0)
+        ::kill(pid_, SIGKILL);
+    exit_code_ = wait_for(pid_);
+    return *exit_code_;
+}
+
+bool wait_until_waiting(std::size_t count) {
+    const std::string me = std::to_string(::getpid());
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream lines(devicectl({"processes"}).out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string pid;
+            std::size_t handles = 0, waits = 0;
+            if (fields >> pid >> handles >> waits && pid == me && waits == count)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::string device_log() {
+    const char* root = std::getenv("TALKMESH_DEVICE");
+    std::ifstream in(std::string(root ? root : "") + "/.talkmesh/device.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace device_test
