@@ -167,11 +167,10 @@ BOOL EventModify(HANDLE event, DWORD function) {
         object->state = false;
         return TRUE;
     case EVENT_PULSE:
-        // Waiters present now are woken by the notification; the state returns to unsignalled.
-        object->state = true;
-        notify_waiters_locked();
-        object->state = false;
-        return TRUE;
+        // Local waits re-check state after waking, so a pulse could release nobody; the system
+        // does not pulse local events, and a call that cannot keep its promise is refused.
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
