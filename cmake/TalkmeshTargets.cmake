@@ -48,12 +48,14 @@ function(talkmesh_test_program name)
     list(GET kv 0 suffix)
     list(GET kv 1 label)
     gtest_discover_tests(${name} TEST_FILTER "*${suffix}.*:*${suffix}/*"
-      PROPERTIES LABELS ${label} TIMEOUT 300 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT TALKMESH_DEVICE_AUTOSTART=0
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     string(APPEND others ":*${suffix}.*:*${suffix}/*")
   endforeach()
   string(SUBSTRING "${others}" 1 -1 others)
   gtest_discover_tests(${name} TEST_FILTER "*-${others}"
-    PROPERTIES LABELS unit TIMEOUT 300 DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    PROPERTIES LABELS unit TIMEOUT 300 ENVIRONMENT TALKMESH_DEVICE_AUTOSTART=0
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # The thread-sanitizer build compiles only the programs that hold thread tests.
   if(T_THREADS)
     if(NOT TARGET threads_tests)
