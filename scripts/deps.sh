@@ -5,7 +5,7 @@ packages=(
   clang clang-format libclang-rt-14-dev cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libpugixml-dev libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libcurl4-openssl-dev espeak-ng sox
+  libcurl4-openssl-dev libstb-dev espeak-ng sox
 )
 missing=()
 for p in "${packages[@]}"; do
