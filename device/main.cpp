@@ -1,9 +1,13 @@
 // talkmesh-device: the handheld of one device root.
+#include "device/audio_service.h"
+#include "device/audio_verbs.h"
 #include "device/device_log.h"
 #include "device/options.h"
 #include "device/root_folder.h"
 #include "device/server.h"
 #include "device/settings_file.h"
+
+#include "platform/src/wave/audio_wire.h"
 
 #include <cstdio>
 #include <string>
@@ -56,5 +60,10 @@ int main(int argc, char** argv) {
     if ((!settings_file.exists() || options->changes_settings()) &&
         !settings_file.save(config.settings))
         log.line("cannot write " + settings_file.path());
+    device::AudioMode audio_mode = device::AudioMode::scripted;
+    device::parse_audio_mode(options->audio, audio_mode);
+    device::AudioService audio(audio_mode, log);
+    device::add_audio_verbs();
+    server.add_request_handler(platform::wave::audio_wire::kAudioOpen, &device::answer_audio_open);
     return server.run();
 }

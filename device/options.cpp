@@ -5,8 +5,11 @@ namespace device {
 const char* const kUsage =
     "usage: talkmesh-device [--stay] [--root FOLDER] [--screen WIDTHxHEIGHT] [--depth 16|32]\n"
     "                       [--platform PocketPC|Smartphone] [--telephony on|off]\n"
+    "                       [--audio scripted|sdl|none]\n"
     "Plays the handheld for the programs of one device root. Settings given here are kept in\n"
-    "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n";
+    "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n"
+    "--audio: a scripted microphone and speaker (the default, driven by devicectl mic and\n"
+    "speaker), this machine's own sound through SDL, or none at all.\n";
 
 void Options::apply(Settings& settings) const {
     if (screen) {
@@ -85,6 +88,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.telephony = on;
+        } else if (a == "--audio") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            if (*v != "scripted" && *v != "sdl" && *v != "none") {
+                error = "--audio takes scripted, sdl or none, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.audio = *v;
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;

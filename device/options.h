@@ -17,6 +17,8 @@ struct Options {
     std::optional<int> depth;
     std::optional<std::string> platform;
     std::optional<bool> telephony;
+    // The microphone and speaker: "scripted", "sdl" or "none"; not kept in the settings.
+    std::string audio = "scripted";
 
     bool changes_settings() const { return screen || depth || platform || telephony; }
     void apply(Settings& settings) const;

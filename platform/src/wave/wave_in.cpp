@@ -1,0 +1,232 @@
+// Waveform input: queued buffers filled with what the microphone captures.
+#include "../kernel/handle_table.h"
+#include "wave_common.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace platform::wave {
+namespace {
+
+class WaveInDevice : public KernelObject, public CaptureSink {
+public:
+    explicit WaveInDevice(const StreamFormat& format) : format(format) {}
+
+    void captured(const std::uint8_t* bytes, std::size_t count) override {
+        std::vector<const WAVEHDR*> done;
+        {
+            std::lock_guard<std::mutex> guard(state);
+            if (!started)
+                return;
+            const std::size_t align = format.block_align();
+            while (!queue.empty()) {
+                WAVEHDR* header = queue.front();
+                std::size_t room = header->dwBufferLength - header->dwBytesRecorded;
+                room -= room % align;
+                const std::size_t n = room < count ? room : count;
+                if (n > 0) {
+                    std::memcpy(header->lpData + header->dwBytesRecorded, bytes, n);
+                    header->dwBytesRecorded += static_cast<DWORD>(n);
+                    bytes += n;
+                    count -= n;
+                }
+                if (room - n >= align)
+                    break; // room left: the rest of the buffer waits for more audio
+                queue.pop_front();
+                finish(header);
+                done.push_back(header);
+                if (count == 0)
+                    break;
+            }
+        }
+        for (const WAVEHDR* header : done)
+            notifier.notify(MM_WIM_DATA, header);
+    }
+
+    // Hands buffers back; called with `state` held. The header is not touched afterwards: its
+    // owner may free it as soon as it sees the done flag.
+    static void finish(WAVEHDR* header) {
+        store_flags(header, (load_flags(header) & ~WHDR_INQUEUE) | WHDR_DONE);
+    }
+
+    // Ends the buffer being filled (when it holds something) or every queued buffer.
+    void give_back(bool all) {
+        std::vector<const WAVEHDR*> done;
+        {
+            std::lock_guard<std::mutex> guard(state);
+            while (!queue.empty() && (all || queue.front()->dwBytesRecorded > 0)) {
+                WAVEHDR* header = queue.front();
+                queue.pop_front();
+                finish(header);
+                done.push_back(header);
+                if (!all)
+                    break;
+            }
+        }
+        for (const WAVEHDR* header : done)
+            notifier.notify(MM_WIM_DATA, header);
+    }
+
+    const StreamFormat format;
+    Notifier notifier;
+    std::unique_ptr<InputStream> stream;
+    std::mutex calls; // keeps calls into the stream in order; never held by the sink
+    std::mutex state; // the queue and the started flag
+    std::deque<WAVEHDR*> queue;
+    bool started = false;
+};
+
+std::shared_ptr<WaveInDevice> device_of(HWAVEIN handle) {
+    return lookup_as<WaveInDevice>(reinterpret_cast<HANDLE>(handle));
+}
+
+void stop(WaveInDevice& device) {
+    std::lock_guard<std::mutex> calls(device.calls);
+    device.stream->stop();
+    std::lock_guard<std::mutex> guard(device.state);
+    device.started = false;
+}
+
+} // namespace
+} // namespace platform::wave
+
+using namespace platform::wave;
+
+MMRESULT waveInOpen(LPHWAVEIN out, UINT device_id, LPCWAVEFORMATEX format, DWORD_PTR callback,
+                    DWORD_PTR instance, DWORD flags) {
+    StreamFormat stream_format;
+    if (MMRESULT r = check_open(device_id, format, flags, stream_format))
+        return r;
+    if (!out && !(flags & WAVE_FORMAT_QUERY))
+        return MMSYSERR_INVALPARAM;
+    if (MMRESULT r = injected_failure("waveInOpen"))
+        return r;
+    auto device = std::make_shared<WaveInDevice>(stream_format);
+    if (MMRESULT r = current_backend()->open_input(stream_format, *device, device->stream))
+        return r;
+    if (flags & WAVE_FORMAT_QUERY) {
+        device->stream.reset();
+        return MMSYSERR_NOERROR;
+    }
+    HANDLE handle = platform::insert_handle(device);
+    if (!handle) {
+        device->stream.reset();
+        return MMSYSERR_NOMEM;
+    }
+    device->notifier = Notifier(flags, callback, handle);
+    *out = reinterpret_cast<HWAVEIN>(handle);
+    // An open nobody hears of would leave its owner waiting for ever.
+    if (!device->notifier.notify(MM_WIM_OPEN)) {
+        *out = nullptr;
+        platform::close_handle(handle);
+        device->stream.reset();
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInClose(HWAVEIN handle) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure("waveInClose"))
+        return r;
+    {
+        std::lock_guard<std::mutex> guard(device->state);
+        if (!device->queue.empty())
+            return WAVERR_STILLPLAYING;
+    }
+    platform::close_handle(reinterpret_cast<HANDLE>(handle));
+    {
+        std::lock_guard<std::mutex> calls(device->calls);
+        device->stream.reset();
+    }
+    device->notifier.notify(MM_WIM_CLOSE);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size) {
+    if (!device_of(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = check_header(header, size))
+        return r;
+    if (MMRESULT r = injected_failure("waveInPrepareHeader"))
+        return r;
+    store_flags(header, load_flags(header) | WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size) {
+    if (!device_of(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = check_header(header, size))
+        return r;
+    if (MMRESULT r = injected_failure("waveInUnprepareHeader"))
+        return r;
+    const DWORD flags = load_flags(header);
+    if (flags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    store_flags(header, flags & ~WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN handle, LPWAVEHDR header, UINT size) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = check_header(header, size))
+        return r;
+    if (MMRESULT r = injected_failure("waveInAddBuffer"))
+        return r;
+    const DWORD flags = load_flags(header);
+    if (!(flags & WHDR_PREPARED))
+        return WAVERR_UNPREPARED;
+    if (flags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    std::lock_guard<std::mutex> guard(device->state);
+    header->dwBytesRecorded = 0;
+    store_flags(header, (flags & ~WHDR_DONE) | WHDR_INQUEUE);
+    device->queue.push_back(header);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStart(HWAVEIN handle) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure("waveInStart"))
+        return r;
+    std::lock_guard<std::mutex> calls(device->calls);
+    {
+        std::lock_guard<std::mutex> guard(device->state);
+        if (device->started)
+            return MMSYSERR_NOERROR;
+        device->started = true;
+    }
+    device->stream->start();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStop(HWAVEIN handle) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure("waveInStop"))
+        return r;
+    stop(*device);
+    device->give_back(false);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInReset(HWAVEIN handle) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure("waveInReset"))
+        return r;
+    stop(*device);
+    device->give_back(true);
+    return MMSYSERR_NOERROR;
+}
