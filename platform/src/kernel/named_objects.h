@@ -13,7 +13,7 @@ struct NamedObjectProvider {
     HANDLE (*create_event)(BOOL manual_reset, BOOL initial_state, LPCWSTR name);
     BOOL (*event_modify)(ExternalWaitable& event, DWORD function);
     // Waits on several named objects at once; the device decides, time-outs included.
-    DWORD (*wait_many)
+    DWORD(*wait_many)
     (DWORD count, ExternalWaitable* const* objects, BOOL wait_all, DWORD milliseconds);
     // A paging-file backed mapping of `size` bytes, or the existing one of that name.
     HANDLE (*create_mapping)(DWORD protection, ULONGLONG size, LPCWSTR name);
