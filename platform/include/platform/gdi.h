@@ -2,6 +2,7 @@
 // Software drawing: device contexts over in-memory surfaces, bitmaps and DIB sections, brushes,
 // pens, rectangle clipping, blits with raster operations, display information and cursors.
 #include "platform/errors.h"
+#include "platform/gdi_text.h"
 #include "platform/gdi_types.h"
 #include "platform/types.h"
 

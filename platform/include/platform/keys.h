@@ -87,6 +87,36 @@
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
 
+// The handheld's own keys and the virtual keys they arrive as. The device maps its buttons (and
+// the desktop keys standing in for them) to these codes:
+//   left and right soft keys  VK_TSOFT1, VK_TSOFT2    talk and end          VK_TTALK, VK_TEND
+//   Back                      VK_TBACK                action (centre)       VK_TACTION
+//   direction pad             VK_TUP .. VK_TRIGHT     volume up and down    VK_TVOLUMEUP, ..DOWN
+//   star and pound            VK_TSTAR, VK_TPOUND     home                  VK_THOME
+//   record                    VK_TRECORD              application buttons   VK_APP1 .. VK_APP6
+#define VK_TSOFT1 VK_F1
+#define VK_TSOFT2 VK_F2
+#define VK_TTALK VK_F3
+#define VK_TEND VK_F4
+#define VK_THOME VK_LWIN
+#define VK_TBACK VK_ESCAPE
+#define VK_TACTION VK_RETURN
+#define VK_TUP VK_UP
+#define VK_TDOWN VK_DOWN
+#define VK_TLEFT VK_LEFT
+#define VK_TRIGHT VK_RIGHT
+#define VK_TVOLUMEUP VK_F6
+#define VK_TVOLUMEDOWN VK_F7
+#define VK_TSTAR VK_F8
+#define VK_TPOUND VK_F9
+#define VK_TRECORD VK_F10
+#define VK_APP1 0xC1
+#define VK_APP2 0xC2
+#define VK_APP3 0xC3
+#define VK_APP4 0xC4
+#define VK_APP5 0xC5
+#define VK_APP6 0xC6
+
 // The key's state as of the last key message this thread took from its queue: high bit down,
 // low bit toggled.
 PLATFORM_API SHORT GetKeyState(int virtual_key);
