@@ -80,7 +80,7 @@ function(talkmesh_fuzzer name)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
     add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_SEEDS})
     add_test(NAME ${name}.fuzz
-      COMMAND ${CMAKE_COMMAND} -E env TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_root
+      COMMAND ${CMAKE_COMMAND} -E env TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz_root
               $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=10 ${corpus} ${F_SEEDS})
     set_tests_properties(${name}.fuzz PROPERTIES LABELS "unit;fuzz" FIXTURES_REQUIRED ${name}_corpus)
     add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
