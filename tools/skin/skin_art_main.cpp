@@ -1,0 +1,33 @@
+// talkmesh-skin-art DESCRIPTION OUTPUT_FOLDER: writes the pictures a description lists.
+#include "tools/skin/host_file.h"
+#include "tools/skin/skin_art.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: talkmesh-skin-art DESCRIPTION OUTPUT_FOLDER\n");
+        return 2;
+    }
+    std::vector<std::uint8_t> text;
+    if (!skin_tools::read_host_file(argv[1], text)) {
+        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+        return 1;
+    }
+    std::vector<skin_tools::ArtPicture> pictures;
+    std::string error;
+    if (!skin_tools::parse_art(std::string(text.begin(), text.end()), pictures, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    std::string folder = argv[2];
+    for (const auto& p : pictures)
+        for (int scale : {1, 2}) {
+            std::string path = folder + "/" + p.name + (scale == 2 ? "_x2" : "") + ".bmp";
+            if (!skin_tools::write_host_file(path, skin_tools::render_art(p, scale))) {
+                std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+                return 1;
+            }
+        }
+    return 0;
+}
