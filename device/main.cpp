@@ -3,9 +3,11 @@
 #include "device/audio_verbs.h"
 #include "device/device_log.h"
 #include "device/options.h"
+#include "device/phone_service.h"
 #include "device/root_folder.h"
 #include "device/server.h"
 #include "device/settings_file.h"
+#include "device/window_service.h"
 
 #include "platform/src/wave/audio_wire.h"
 
@@ -65,5 +67,7 @@ int main(int argc, char** argv) {
     device::AudioService audio(audio_mode, log);
     device::add_audio_verbs();
     server.add_request_handler(platform::wave::audio_wire::kAudioOpen, &device::answer_audio_open);
+    device::add_window_service(server);
+    device::PhoneService phone(server, log, config.settings.telephony);
     return server.run();
 }

@@ -95,6 +95,27 @@ void Server::add_request_handler(std::uint16_t type, RequestHandler handler) {
     handlers_[type] = handler;
 }
 
+bool Server::send_to(PeerId id, const std::vector<std::uint8_t>& frame) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->gone || !it->second->greeted)
+        return false;
+    send(*it->second, frame);
+    return !it->second->gone;
+}
+
+void Server::add_peer_frame_handler(std::uint16_t type, PeerFrameHandler handler) {
+    peer_handlers_[type] = std::move(handler);
+}
+
+void Server::add_peer_gone_hook(std::function<void(PeerId)> hook) {
+    gone_hooks_.push_back(std::move(hook));
+}
+
+pid_t Server::peer_pid(PeerId id) const {
+    auto it = peers_.find(id);
+    return it == peers_.end() || it->second->gone ? 0 : it->second->pid;
+}
+
 std::vector<PeerInfo> Server::peers() const {
     std::vector<PeerInfo> list;
     for (const auto& [id, p] : peers_)
@@ -376,10 +397,18 @@ void Server::handle_frame(Peer& peer, const wire::Header& header, const std::uin
     case wire::Type::hello:
         break;
     }
+    if (auto handler = peer_handlers_.find(header.type); handler != peer_handlers_.end()) {
+        if (!handler->second(peer.id, header, r))
+            malformed();
+        return;
+    }
     if (auto handler = handlers_.find(header.type); handler != handlers_.end()) {
         wire::Writer w(reply_type(header.type), id);
         int fd = -1;
-        if (!handler->second(peer.program, r, w, fd)) {
+        current_peer_ = peer.id;
+        const bool served = handler->second(peer.program, r, w, fd);
+        current_peer_ = 0;
+        if (!served) {
             if (fd >= 0)
                 ::close(fd);
             return malformed();
@@ -518,8 +547,19 @@ void Server::deliver_finished() {
 }
 
 void Server::remove_gone_peers() {
-    for (auto it = peers_.begin(); it != peers_.end();)
-        it = it->second->gone ? peers_.erase(it) : std::next(it);
+    std::vector<PeerId> gone;
+    for (auto it = peers_.begin(); it != peers_.end();) {
+        if (it->second->gone) {
+            gone.push_back(it->first);
+            it = peers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Hooks may send to other programs, which may drop them in turn: those go next turn.
+    for (PeerId id : gone)
+        for (auto& hook : gone_hooks_)
+            hook(id);
 }
 
 } // namespace device

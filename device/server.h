@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,12 @@ enum class BindResult { bound, taken, failed };
 using RequestHandler = bool (*)(const std::string& program, platform::wire::Reader& request,
                                 platform::wire::Writer& reply, int& fd);
 
+// A request of a service that must know which program asks, may answer later or never, and
+// sends frames of its own accord (windows): it sends what it answers with Server::send_to.
+// False for a malformed request, which ends the program's connection.
+using PeerFrameHandler = std::function<bool(PeerId peer, const platform::wire::Header& header,
+                                            platform::wire::Reader& request)>;
+
 class Server {
 public:
     Server(ServerConfig config, DeviceLog& log);
@@ -65,6 +72,17 @@ public:
 
     // Serves requests of `type`, which no request of the named objects uses.
     void add_request_handler(std::uint16_t type, RequestHandler handler);
+    void add_peer_frame_handler(std::uint16_t type, PeerFrameHandler handler);
+    // Runs once for each program whose connection ended, at the end of the loop's turn (never
+    // inside a send), so a hook's service may send to other programs from it.
+    void add_peer_gone_hook(std::function<void(PeerId)> hook);
+    // The process of a connected program; 0 when it is gone.
+    pid_t peer_pid(PeerId peer) const;
+    // The program whose request a handler is serving; 0 outside a request.
+    PeerId current_peer() const { return current_peer_; }
+    // Sends a frame of the device's own accord (id 0, no reply bit) to a program. False when the
+    // program is gone (or goes because it does not read what it is sent).
+    bool send_to(PeerId peer, const std::vector<std::uint8_t>& frame);
 
 private:
     struct Outgoing {
@@ -106,6 +124,9 @@ private:
     int signal_fd_ = -1;
     std::map<PeerId, std::unique_ptr<Peer>> peers_;
     std::map<std::uint16_t, RequestHandler> handlers_;
+    std::map<std::uint16_t, PeerFrameHandler> peer_handlers_;
+    std::vector<std::function<void(PeerId)>> gone_hooks_;
+    PeerId current_peer_ = 0;
     PeerId next_peer_ = 1;
     Clock::time_point started_;
     Clock::time_point idle_since_;

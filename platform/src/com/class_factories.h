@@ -8,5 +8,6 @@ namespace platform::com {
 using ClassFactory = HRESULT (*)(REFIID iid, void** object);
 
 HRESULT create_xml_document(REFIID iid, void** object);
+HRESULT create_contacts_application(REFIID iid, void** object);
 
 } // namespace platform::com

@@ -1,4 +1,5 @@
 #include "platform/com.h"
+#include "platform/contacts.h"
 #include "platform/msxml.h"
 
 #include "class_factories.h"
@@ -14,6 +15,7 @@ struct ClassEntry {
 // The classes the platform provides in process; a new class is one more line.
 constexpr ClassEntry kClasses[] = {
     {CLSID_DOMDocument, &platform::com::create_xml_document},
+    {CLSID_Application, &platform::com::create_contacts_application},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "async_dispatch.h"
 #include "device_lost.h"
 #include "socket_address.h"
 
@@ -12,8 +13,6 @@
 
 namespace platform::device {
 namespace {
-
-std::atomic<Connection::AsyncHandler> g_async_handler{nullptr};
 
 constexpr int kGreetingTimeoutMs = 10000;
 
@@ -72,10 +71,6 @@ bool read_frame_blocking(int fd, Frame& frame) {
 }
 
 } // namespace
-
-void Connection::set_async_handler(AsyncHandler handler) {
-    g_async_handler.store(handler);
-}
 
 std::shared_ptr<Connection> Connection::open(const std::string& socket_name,
                                              const std::string& root, OpenResult& result,
@@ -207,8 +202,7 @@ void Connection::dispatch(Frame&& frame) {
         replies_changed_.notify_all();
         return;
     }
-    if (AsyncHandler handler = g_async_handler.load())
-        handler(frame);
+    dispatch_async_frame(frame);
 }
 
 void Connection::read_loop() {

@@ -1,7 +1,8 @@
 #pragma once
 // One connection to a device. Any thread may send requests and wait for their replies; one reader
 // thread takes everything the device sends, hands replies to the waiting threads and frames the
-// device sends of its own accord to the asynchronous handler. Losing the device is fatal.
+// device sends of its own accord to the handler registered for their type (async_dispatch.h).
+// Losing the device is fatal.
 #include "frame.h"
 #include "wire.h"
 
@@ -40,10 +41,6 @@ public:
 
     std::uint32_t device_pid() const { return device_pid_; }
     const std::string& root() const { return root_; }
-
-    // Receives the frames the device sends of its own accord, on the reader thread.
-    using AsyncHandler = void (*)(Frame& frame);
-    static void set_async_handler(AsyncHandler handler);
 
     // The id of a request to build its frame with.
     std::uint32_t next_request_id();

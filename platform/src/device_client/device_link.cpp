@@ -40,7 +40,11 @@ void report(Link& l, const std::string& root, const std::string& detail) {
     (void)ignored;
 }
 
-std::shared_ptr<Connection> connect_device(Link& l) {
+std::shared_ptr<Connection> connect_device(Link& l, bool report_failure) {
+    auto report = [&](Link& link, const std::string& root, const std::string& detail) {
+        if (report_failure)
+            device::report(link, root, detail);
+    };
     std::string root = device_root();
     char* real = ::realpath(root.c_str(), nullptr);
     if (!real) {
@@ -87,11 +91,11 @@ std::shared_ptr<Connection> connect_device(Link& l) {
 
 } // namespace
 
-std::shared_ptr<Connection> acquire_connection() {
+std::shared_ptr<Connection> acquire_connection(bool report) {
     Link& l = link();
     std::lock_guard<std::mutex> guard(l.lock);
     if (!l.connection) {
-        l.connection = connect_device(l);
+        l.connection = connect_device(l, report);
         if (!l.connection)
             return nullptr;
     }

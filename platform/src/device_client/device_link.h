@@ -9,8 +9,8 @@
 namespace platform::device {
 
 // Takes one use of the connection, connecting first when there is none. Null (with the last
-// error set) when no device can be reached.
-std::shared_ptr<Connection> acquire_connection();
+// error set) when no device can be reached; `report` says why on standard error, once.
+std::shared_ptr<Connection> acquire_connection(bool report = true);
 
 // Gives back uses taken with acquire_connection or add_uses; the last one closes the connection.
 void release_connection(std::size_t uses = 1);

@@ -9,11 +9,13 @@
 namespace platform::window {
 namespace {
 
-// Handles: generation << 20 | slot + 1, below 2^31; bit 30 is kept clear so they never reach
-// the values the calls reserve (HWND_MESSAGE, HWND_TOPMOST, ...).
-constexpr std::uintptr_t kSlotBits = 20;
+// Handles: space << 22 | generation << 12 | slot + 1, below 2^30, so they never reach the values
+// the calls reserve (HWND_MESSAGE, HWND_TOPMOST, ...). The space is the process's share of the
+// device's handles (0 without a device), so a handle names one window among all processes.
+constexpr std::uintptr_t kSlotBits = 12;
 constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
-constexpr std::uintptr_t kGenerationLimit = std::uintptr_t(1) << (30 - kSlotBits);
+constexpr std::uintptr_t kGenerationBits = kHandleSpaceShift - kSlotBits;
+constexpr std::uintptr_t kGenerationLimit = std::uintptr_t(1) << kGenerationBits;
 
 void drop_tree_locked(Engine& e, const WindowPtr& window, std::vector<HWND>& registered);
 
@@ -88,7 +90,7 @@ WindowPtr Engine::find(HWND handle) const {
     if (index >= slots_.size())
         return nullptr;
     const Slot& slot = slots_[index];
-    if (!slot.window || slot.generation != (value >> kSlotBits))
+    if (!slot.window || reinterpret_cast<std::uintptr_t>(slot.window->handle) != value)
         return nullptr;
     return slot.window;
 }
@@ -103,9 +105,11 @@ HWND Engine::insert(WindowPtr window) {
             return nullptr;
         index = slots_.size();
         slots_.emplace_back();
+        slots_.back().generation = first_generation_;
     }
     Slot& slot = slots_[index];
-    HWND handle = reinterpret_cast<HWND>((slot.generation << kSlotBits) | (index + 1));
+    HWND handle = reinterpret_cast<HWND>((handle_space_ << kHandleSpaceShift) |
+                                         (slot.generation << kSlotBits) | (index + 1));
     window->handle = handle;
     slot.window = std::move(window);
     return handle;
@@ -119,6 +123,11 @@ void Engine::erase(HWND handle) {
     slot.window.reset();
     slot.generation = slot.generation % (kGenerationLimit - 1) + 1;
     free_slots_.push_back((value & kSlotMask) - 1);
+}
+
+void Engine::set_handle_space(std::uint32_t space, std::uint32_t first_generation) {
+    handle_space_ = space & ((std::uintptr_t(1) << (30 - kHandleSpaceShift)) - 1);
+    first_generation_ = first_generation % (kGenerationLimit - 1) + 1;
 }
 
 std::vector<WindowPtr> Engine::all_windows() const {

@@ -105,6 +105,9 @@ struct Queue {
 };
 using QueuePtr = std::shared_ptr<Queue>;
 
+// Handles carry the process's handle space from this bit up.
+inline constexpr std::uintptr_t kHandleSpaceShift = 22;
+
 class Engine {
 public:
     // All members are used with the lock held.
@@ -119,6 +122,10 @@ public:
     Queue* own_queue_if_any() const;
 
     std::shared_ptr<WindowClass> find_class(LPCWSTR name_or_atom) const;
+
+    // Handles made from now on carry `space`; new slots start at a generation derived from
+    // `first_generation`, so a handle of a process that went is unlikely to name a new window.
+    void set_handle_space(std::uint32_t space, std::uint32_t first_generation);
 
     std::vector<std::shared_ptr<WindowClass>> classes;
     ATOM next_atom = 0xC000;
@@ -139,6 +146,8 @@ private:
     };
     std::vector<Slot> slots_;
     std::vector<std::size_t> free_slots_;
+    std::uintptr_t handle_space_ = 0;
+    std::uintptr_t first_generation_ = 1;
 };
 
 Engine& engine();

@@ -1,5 +1,6 @@
 // The window server of a process without a device: the top-level list, z-order and foreground
 // of this process only, and a screen of the handheld's default size.
+#include "device_window_server.h"
 #include "platform/kernel.h"
 #include "platform/window_test_hooks.h"
 #include "window_server.h"
@@ -51,8 +52,14 @@ public:
     }
 
     // There are no other processes.
-    bool post(HWND, UINT, WPARAM, LPARAM) override { return false; }
-    bool send(HWND, UINT, WPARAM, LPARAM, UINT, UINT, LRESULT*) override { return false; }
+    bool post(HWND, UINT, WPARAM, LPARAM) override {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    bool send(HWND, UINT, WPARAM, LPARAM, UINT, UINT, LRESULT*) override {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
     bool show(HWND, int) override { return false; }
     void capture_changed(HWND) override {}
 
@@ -100,6 +107,15 @@ std::atomic<WindowServer*> g_server{nullptr};
 } // namespace
 
 WindowServer& server() {
+    // The first question about windows decides: the device's server when a device answers (or
+    // may be started), else this process's own.
+    static std::once_flag chosen;
+    std::call_once(chosen, [] {
+        if (WindowServer* device = connect_device_server()) {
+            WindowServer* expected = nullptr;
+            g_server.compare_exchange_strong(expected, device, std::memory_order_acq_rel);
+        }
+    });
     WindowServer* s = g_server.load(std::memory_order_acquire);
     return s ? *s : in_process_server();
 }

@@ -90,10 +90,12 @@ bool send_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT fl
     WindowPtr window = e.find(hwnd);
     if (!window) {
         lock.unlock();
-        if (hwnd && server().send(hwnd, message, wparam, lparam, flags, timeout_ms, result))
-            return true;
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
+        if (!hwnd) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        // Another process's window: the server says why a send failed.
+        return server().send(hwnd, message, wparam, lparam, flags, timeout_ms, result);
     }
     if (window->thread == GetCurrentThreadId()) {
         WNDPROC proc = window->proc;
@@ -188,10 +190,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return FALSE;
     }
     lock.unlock();
-    if (server().post(window, message, wparam, lparam))
-        return TRUE;
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return server().post(window, message, wparam, lparam) ? TRUE : FALSE;
 }
 
 BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -1,0 +1,183 @@
+#include "device/window_registry.h"
+
+#include <algorithm>
+
+namespace device {
+
+namespace wire = platform::wire;
+namespace ww = platform::window_wire;
+
+HandleSpace WindowRegistry::join(PeerId peer, pid_t pid) {
+    if (auto it = members_.find(peer); it != members_.end())
+        return HandleSpace{it->second.space, 0};
+    for (std::uint32_t tries = 1; tries < kSpaces; ++tries) {
+        std::uint32_t space = next_space_;
+        next_space_ = next_space_ % (kSpaces - 1) + 1;
+        bool used = std::any_of(members_.begin(), members_.end(),
+                                [&](const auto& m) { return m.second.space == space; });
+        if (used)
+            continue;
+        members_[peer] = Member{space, pid};
+        // Different first generations keep a reused space's handles apart from its last ones.
+        ++joins_;
+        return HandleSpace{space, joins_ * 97};
+    }
+    return HandleSpace{};
+}
+
+bool WindowRegistry::owns(PeerId peer, std::uint32_t hwnd) const {
+    auto it = members_.find(peer);
+    return it != members_.end() && hwnd != 0 && (hwnd >> kSpaceShift) == it->second.space;
+}
+
+void WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
+    if (!owns(peer, hwnd) || windows_.count(hwnd))
+        return;
+    windows_[hwnd] = WindowEntry{hwnd, peer, members_[peer].pid, info};
+    order_.insert(order_.begin(), hwnd);
+}
+
+void WindowRegistry::update(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end() && it->second.peer == peer)
+        it->second.info = info;
+}
+
+void WindowRegistry::unlink(std::uint32_t hwnd) {
+    windows_.erase(hwnd);
+    order_.erase(std::remove(order_.begin(), order_.end(), hwnd), order_.end());
+    if (foreground_ == hwnd)
+        foreground_ = 0;
+}
+
+void WindowRegistry::remove(PeerId peer, std::uint32_t hwnd) {
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end() && it->second.peer == peer)
+        unlink(hwnd);
+}
+
+void WindowRegistry::place(std::uint32_t hwnd, std::uint32_t insert_after) {
+    auto it = std::find(order_.begin(), order_.end(), hwnd);
+    if (it == order_.end())
+        return;
+    order_.erase(it);
+    if (insert_after == 1) {
+        order_.push_back(hwnd);
+        return;
+    }
+    auto after =
+        insert_after == 0 ? order_.end() : std::find(order_.begin(), order_.end(), insert_after);
+    order_.insert(after == order_.end() ? order_.begin() : std::next(after), hwnd);
+}
+
+const WindowEntry* WindowRegistry::find(std::uint32_t hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint8_t> WindowRegistry::result_frame(std::uint32_t call, bool handled,
+                                                       std::uint64_t result) {
+    wire::Writer w(ww::kMessageResult, 0);
+    w.u32(call).u8(handled ? 1 : 0).u64(result);
+    return w.finish();
+}
+
+std::vector<std::uint8_t> WindowRegistry::event_frame(ww::WindowEventKind kind,
+                                                      std::uint32_t hwnd) {
+    wire::Writer w(ww::kWindowEvent, 0);
+    w.u8(static_cast<std::uint8_t>(kind)).u32(hwnd);
+    return w.finish();
+}
+
+bool WindowRegistry::set_foreground(PeerId asker, std::uint32_t hwnd, std::vector<Delivery>& out) {
+    const WindowEntry* target = nullptr;
+    if (hwnd != 0) {
+        target = find(hwnd);
+        if (!target)
+            return false;
+    }
+    const std::uint32_t previous = foreground_;
+    foreground_ = hwnd;
+    if (hwnd)
+        place(hwnd, 0);
+    if (previous == hwnd)
+        return true;
+    // A program switches between its own windows itself.
+    const PeerId switching = target ? target->peer : asker;
+    if (const WindowEntry* old = find(previous); old && old->peer != switching)
+        out.push_back({old->peer, event_frame(ww::WindowEventKind::deactivate, previous)});
+    if (target && target->peer != asker)
+        out.push_back({target->peer, event_frame(ww::WindowEventKind::activate, hwnd)});
+    return true;
+}
+
+bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
+                          std::uint64_t lparam, std::vector<Delivery>& out) {
+    const WindowEntry* target = find(hwnd);
+    if (!target)
+        return false;
+    wire::Writer w(ww::kWindowEvent, 0);
+    w.u8(static_cast<std::uint8_t>(ww::WindowEventKind::post)).u32(hwnd);
+    w.u32(0).u32(message).u64(wparam).u64(lparam).u32(0);
+    out.push_back({target->peer, w.finish()});
+    return true;
+}
+
+void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,
+                          std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam,
+                          const std::vector<std::uint8_t>& data, std::vector<Delivery>& out) {
+    const WindowEntry* target = find(hwnd);
+    if (!target) {
+        out.push_back({sender, result_frame(call, false, 0)});
+        return;
+    }
+    std::uint32_t delivery = next_delivery_++;
+    if (next_delivery_ == 0)
+        next_delivery_ = 1;
+    pending_[delivery] = Pending{sender, call, target->peer};
+    wire::Writer w(ww::kWindowEvent, 0);
+    w.u8(static_cast<std::uint8_t>(ww::WindowEventKind::send)).u32(hwnd);
+    w.u32(delivery).u32(message).u64(wparam).u64(lparam).u32(std::uint32_t(data.size()));
+    for (std::uint8_t b : data)
+        w.u8(b);
+    out.push_back({target->peer, w.finish()});
+}
+
+void WindowRegistry::reply(PeerId from, std::uint32_t delivery, bool handled, std::uint64_t result,
+                           std::vector<Delivery>& out) {
+    auto it = pending_.find(delivery);
+    if (it == pending_.end() || it->second.target != from)
+        return;
+    out.push_back({it->second.sender, result_frame(it->second.call, handled, result)});
+    pending_.erase(it);
+}
+
+bool WindowRegistry::show(std::uint32_t hwnd, std::uint32_t command, std::vector<Delivery>& out) {
+    const WindowEntry* target = find(hwnd);
+    if (!target)
+        return false;
+    wire::Writer w(ww::kWindowEvent, 0);
+    w.u8(static_cast<std::uint8_t>(ww::WindowEventKind::show)).u32(hwnd).u32(command);
+    out.push_back({target->peer, w.finish()});
+    return true;
+}
+
+void WindowRegistry::peer_gone(PeerId peer, std::vector<Delivery>& out) {
+    std::vector<std::uint32_t> gone;
+    for (const auto& [hwnd, entry] : windows_)
+        if (entry.peer == peer)
+            gone.push_back(hwnd);
+    for (std::uint32_t hwnd : gone)
+        unlink(hwnd);
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.target == peer && it->second.sender != peer)
+            out.push_back({it->second.sender, result_frame(it->second.call, false, 0)});
+        if (it->second.target == peer || it->second.sender == peer)
+            it = pending_.erase(it);
+        else
+            ++it;
+    }
+    members_.erase(peer);
+}
+
+} // namespace device

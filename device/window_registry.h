@@ -1,0 +1,106 @@
+#pragma once
+// The device's copy of every program's top-level windows: their state, the z-order, the
+// foreground window, each program's share of the window handles, and the messages on their way
+// between programs. Pure state: what must reach a program comes back as frames to send.
+#include "device/named_object_table.h"
+
+#include "platform/src/window/window_wire.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <sys/types.h>
+#include <vector>
+
+namespace device {
+
+struct WindowEntry {
+    std::uint32_t hwnd = 0;
+    PeerId peer = 0;
+    pid_t pid = 0;
+    platform::window_wire::WireInfo info;
+};
+
+// A frame for one program.
+struct Delivery {
+    PeerId peer = 0;
+    std::vector<std::uint8_t> frame;
+};
+
+struct HandleSpace {
+    std::uint32_t space = 0; // 0: none left
+    std::uint32_t first_generation = 0;
+};
+
+class WindowRegistry {
+public:
+    // Handles carry the space from this bit up; spaces run from 1 to kSpaces - 1.
+    static constexpr std::uint32_t kSpaceShift = 22;
+    static constexpr std::uint32_t kSpaces = 256;
+
+    // A program that makes windows. Spaces are handed out in turn, so a handle of a program
+    // that went names nothing for a long while.
+    HandleSpace join(PeerId peer, pid_t pid);
+
+    // A program registers and changes only windows of its own space.
+    void add(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
+    void update(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
+    void remove(PeerId peer, std::uint32_t hwnd);
+    // Insert after: 0 top, 1 bottom, else below that window.
+    void place(std::uint32_t hwnd, std::uint32_t insert_after);
+
+    // Topmost first.
+    const std::vector<std::uint32_t>& order() const { return order_; }
+    const WindowEntry* find(std::uint32_t hwnd) const;
+    std::uint32_t foreground() const { return foreground_; }
+
+    // The window goes to the top and becomes the foreground; 0 clears it. The window's program
+    // is told to activate it unless it asked; the previous foreground's program is told to let
+    // go unless the change stays within that program. False for an unknown window.
+    bool set_foreground(PeerId asker, std::uint32_t hwnd, std::vector<Delivery>& out);
+
+    bool post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam,
+              std::vector<Delivery>& out);
+    // A send is answered by a message_result to the sender: at once when the window is unknown,
+    // else when its program replies or goes.
+    void send(PeerId sender, std::uint32_t call, std::uint32_t hwnd, std::uint32_t message,
+              std::uint64_t wparam, std::uint64_t lparam, const std::vector<std::uint8_t>& data,
+              std::vector<Delivery>& out);
+    void reply(PeerId from, std::uint32_t delivery, bool handled, std::uint64_t result,
+               std::vector<Delivery>& out);
+    bool show(std::uint32_t hwnd, std::uint32_t command, std::vector<Delivery>& out);
+
+    // Its windows go, sends to them fail, and the answers to its own sends are dropped.
+    void peer_gone(PeerId peer, std::vector<Delivery>& out);
+
+    std::size_t pending_sends() const { return pending_.size(); }
+
+private:
+    struct Pending {
+        PeerId sender = 0;
+        std::uint32_t call = 0;
+        PeerId target = 0;
+    };
+    struct Member {
+        std::uint32_t space = 0;
+        pid_t pid = 0;
+    };
+
+    bool owns(PeerId peer, std::uint32_t hwnd) const;
+    static std::vector<std::uint8_t> result_frame(std::uint32_t call, bool handled,
+                                                  std::uint64_t result);
+    static std::vector<std::uint8_t> event_frame(platform::window_wire::WindowEventKind kind,
+                                                 std::uint32_t hwnd);
+    void unlink(std::uint32_t hwnd);
+
+    std::map<PeerId, Member> members_;
+    std::map<std::uint32_t, WindowEntry> windows_;
+    std::vector<std::uint32_t> order_;
+    std::uint32_t foreground_ = 0;
+    std::uint32_t next_space_ = 1;
+    std::uint32_t joins_ = 0;
+    std::map<std::uint32_t, Pending> pending_; // by delivery number
+    std::uint32_t next_delivery_ = 1;
+};
+
+} // namespace device

@@ -1,0 +1,11 @@
+#pragma once
+// The device's side of the window server: it serves the programs' window requests from the
+// window registry, carries messages between programs, and adds the "windows" verb to devicectl.
+namespace device {
+
+class Server;
+
+// Before the server runs.
+void add_window_service(Server& server);
+
+} // namespace device

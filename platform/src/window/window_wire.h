@@ -1,0 +1,94 @@
+#pragma once
+// Frames of the window server between programs and the device. Window handles travel as u32;
+// rectangles as four i32 (sent as u32). Shared by the platform's client and the device.
+#include "../device_client/wire.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform::window_wire {
+
+// Requests (program -> device).
+// window_hello: -> space u32, first generation u32, screen width u32, screen height u32.
+inline constexpr std::uint16_t kWindowHello = 32;
+// window_add, window_update: hwnd u32, info. No reply.
+inline constexpr std::uint16_t kWindowAdd = 33;
+inline constexpr std::uint16_t kWindowUpdate = 34;
+// window_remove: hwnd u32. No reply.
+inline constexpr std::uint16_t kWindowRemove = 35;
+// window_list: -> count u32, hwnd u32... topmost first.
+inline constexpr std::uint16_t kWindowList = 36;
+// window_info: hwnd u32 -> found u8, process u32, info.
+inline constexpr std::uint16_t kWindowInfo = 37;
+// window_place: hwnd u32, insert after u32 (0 top, 1 bottom). No reply.
+inline constexpr std::uint16_t kWindowPlace = 38;
+// window_foreground: -> hwnd u32.
+inline constexpr std::uint16_t kWindowForeground = 39;
+// window_set_foreground: hwnd u32 (0 clears) -> ok u8.
+inline constexpr std::uint16_t kWindowSetForeground = 40;
+// message_post: hwnd u32, message u32, wparam u64, lparam u64 -> ok u8.
+inline constexpr std::uint16_t kMessagePost = 41;
+// message_send: call u32 (the sender's own number), hwnd u32, message u32, wparam u64,
+// lparam u64, data bytes (u32 count, then bytes). No reply: a message_result answers it.
+inline constexpr std::uint16_t kMessageSend = 42;
+// message_reply: delivery u32 (the device's number), handled u8, result u64. No reply.
+inline constexpr std::uint16_t kMessageReply = 43;
+// window_show: hwnd u32, command u32 -> ok u8.
+inline constexpr std::uint16_t kWindowShow = 44;
+
+// Frames the device sends of its own accord (device -> program).
+// window_event: kind u8 (WindowEventKind), hwnd u32, then for messages: delivery u32,
+// message u32, wparam u64, lparam u64, data bytes; for show: command u32.
+inline constexpr std::uint16_t kWindowEvent = 48;
+// message_result: call u32, handled u8 (0: the window or its process went), result u64.
+inline constexpr std::uint16_t kMessageResult = 49;
+
+enum class WindowEventKind : std::uint8_t {
+    post = 0,
+    send = 1,
+    show = 2,
+    activate = 3,   // another process made this window the foreground
+    deactivate = 4, // another process's window took the foreground from this one
+};
+
+// WM_COPYDATA carries at most this much across processes.
+inline constexpr std::uint32_t kMaxCopyData = 64 * 1024;
+inline constexpr std::uint32_t kMaxClassName = 256;
+inline constexpr std::uint32_t kMaxTitle = 4096;
+
+// What the device keeps of one top-level window.
+struct WireInfo {
+    std::u16string class_name;
+    std::u16string text;
+    std::uint32_t owner = 0;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool visible = false;
+    bool enabled = true;
+    bool minimized = false;
+    std::uint32_t thread = 0;
+};
+
+inline void write_info(wire::Writer& w, const WireInfo& i) {
+    w.text16(i.class_name).text16(i.text).u32(i.owner);
+    w.u32(std::uint32_t(i.left)).u32(std::uint32_t(i.top));
+    w.u32(std::uint32_t(i.right)).u32(std::uint32_t(i.bottom));
+    w.u8(i.visible ? 1 : 0).u8(i.enabled ? 1 : 0).u8(i.minimized ? 1 : 0).u32(i.thread);
+}
+
+inline WireInfo read_info(wire::Reader& r) {
+    WireInfo i;
+    i.class_name = r.text16(kMaxClassName);
+    i.text = r.text16(kMaxTitle);
+    i.owner = r.u32();
+    i.left = std::int32_t(r.u32());
+    i.top = std::int32_t(r.u32());
+    i.right = std::int32_t(r.u32());
+    i.bottom = std::int32_t(r.u32());
+    i.visible = r.u8() != 0;
+    i.enabled = r.u8() != 0;
+    i.minimized = r.u8() != 0;
+    i.thread = r.u32();
+    return i;
+}
+
+} // namespace platform::window_wire

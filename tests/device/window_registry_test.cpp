@@ -1,0 +1,162 @@
+// The device's copy of the programs' windows, without a device process.
+#include "device/window_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace device {
+namespace {
+
+namespace ww = platform::window_wire;
+
+ww::WireInfo info(const std::u16string& cls) {
+    ww::WireInfo i;
+    i.class_name = cls;
+    i.visible = true;
+    return i;
+}
+
+constexpr std::uint32_t kMessage = 0x401;
+
+std::uint32_t handle(std::uint32_t space, std::uint32_t low) {
+    return space << WindowRegistry::kSpaceShift | low;
+}
+
+// What a frame for a program says: its type and first fields.
+struct Seen {
+    PeerId peer;
+    std::uint16_t type;
+    std::uint32_t first;  // a result's call, or an event's kind
+    std::uint32_t second; // a result's handled flag, or an event's window
+};
+
+Seen read(const Delivery& d) {
+    platform::wire::Header h = platform::wire::read_header(d.frame.data());
+    platform::wire::Reader r(d.frame.data() + platform::wire::kHeaderSize, h.size);
+    if (h.type == ww::kMessageResult) {
+        std::uint32_t call = r.u32();
+        return Seen{d.peer, h.type, call, r.u8()};
+    }
+    std::uint32_t kind = r.u8();
+    return Seen{d.peer, h.type, kind, r.u32()};
+}
+
+class WindowRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a_ = registry_.join(1, 100).space;
+        b_ = registry_.join(2, 200).space;
+    }
+    WindowRegistry registry_;
+    std::uint32_t a_ = 0, b_ = 0;
+    std::vector<Delivery> out_;
+};
+
+TEST_F(WindowRegistryTest, ProgramsGetDistinctSpacesAndRegisterOnlyInTheirOwn) {
+    ASSERT_NE(a_, 0u);
+    ASSERT_NE(b_, 0u);
+    EXPECT_NE(a_, b_);
+    registry_.add(1, handle(a_, 1), info(u"Mine"));
+    registry_.add(1, handle(b_, 1), info(u"Forged")); // another program's space
+    registry_.add(1, 5, info(u"NoSpace"));
+    ASSERT_EQ(registry_.order(), std::vector<std::uint32_t>{handle(a_, 1)});
+    EXPECT_EQ(registry_.find(handle(a_, 1))->pid, 100);
+    // Nor may it change or remove another's window.
+    registry_.add(2, handle(b_, 1), info(u"Theirs"));
+    registry_.update(1, handle(b_, 1), info(u"Changed"));
+    registry_.remove(1, handle(b_, 1));
+    ASSERT_NE(registry_.find(handle(b_, 1)), nullptr);
+    EXPECT_EQ(registry_.find(handle(b_, 1))->info.class_name, u"Theirs");
+}
+
+TEST_F(WindowRegistryTest, SpacesOfProgramsThatWentAreReusedLast) {
+    WindowRegistry r;
+    std::uint32_t first = r.join(10, 1).space;
+    r.peer_gone(10, out_);
+    for (PeerId p = 11; p < 11 + WindowRegistry::kSpaces - 2; ++p)
+        EXPECT_NE(r.join(p, 1).space, first) << p;
+    EXPECT_EQ(r.join(1000, 1).space, first); // the only one left
+    EXPECT_EQ(r.join(1001, 1).space, 0u);    // none left
+}
+
+TEST_F(WindowRegistryTest, NewWindowsGoOnTopAndPlacingMovesThem) {
+    const std::uint32_t w1 = handle(a_, 1), w2 = handle(a_, 2), w3 = handle(b_, 1);
+    registry_.add(1, w1, info(u"1"));
+    registry_.add(1, w2, info(u"2"));
+    registry_.add(2, w3, info(u"3"));
+    EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{w3, w2, w1}));
+    registry_.place(w3, 1);
+    EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{w2, w1, w3}));
+    registry_.place(w2, w1);
+    EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{w1, w2, w3}));
+    registry_.place(w3, 0);
+    EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{w3, w1, w2}));
+}
+
+TEST_F(WindowRegistryTest, ForegroundChangesTellTheOtherProgramsOnly) {
+    const std::uint32_t mine = handle(a_, 1), mine2 = handle(a_, 2), theirs = handle(b_, 1);
+    registry_.add(1, mine, info(u"1"));
+    registry_.add(1, mine2, info(u"2"));
+    registry_.add(2, theirs, info(u"3"));
+
+    EXPECT_TRUE(registry_.set_foreground(1, mine, out_));
+    EXPECT_TRUE(out_.empty()); // a program activating its own window does it itself
+    EXPECT_EQ(registry_.order().front(), mine);
+
+    EXPECT_TRUE(registry_.set_foreground(1, theirs, out_));
+    ASSERT_EQ(out_.size(), 2u);
+    Seen deactivate = read(out_[0]), activate = read(out_[1]);
+    EXPECT_EQ(deactivate.peer, 1u);
+    EXPECT_EQ(deactivate.first, std::uint32_t(ww::WindowEventKind::deactivate));
+    EXPECT_EQ(deactivate.second, mine);
+    EXPECT_EQ(activate.peer, 2u);
+    EXPECT_EQ(activate.first, std::uint32_t(ww::WindowEventKind::activate));
+    EXPECT_EQ(activate.second, theirs);
+    out_.clear();
+
+    EXPECT_FALSE(registry_.set_foreground(1, handle(b_, 9), out_)); // unknown
+    EXPECT_EQ(registry_.foreground(), theirs);
+    registry_.peer_gone(2, out_);
+    EXPECT_EQ(registry_.foreground(), 0u);
+    EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{mine, mine2}));
+}
+
+TEST_F(WindowRegistryTest, SendsAreAnsweredByTheTargetOrFailWhenItGoes) {
+    const std::uint32_t theirs = handle(b_, 1);
+    registry_.add(2, theirs, info(u"T"));
+
+    registry_.send(1, 7, handle(b_, 2), kMessage, 0, 0, {}, out_); // unknown window
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(read(out_[0]).peer, 1u);
+    EXPECT_EQ(read(out_[0]).first, 7u);
+    EXPECT_EQ(read(out_[0]).second, 0u); // not handled
+    out_.clear();
+
+    registry_.send(1, 8, theirs, kMessage, 0, 0, {1, 2, 3}, out_);
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(out_[0].peer, 2u);
+    platform::wire::Reader r(out_[0].frame.data() + platform::wire::kHeaderSize,
+                             out_[0].frame.size() - platform::wire::kHeaderSize);
+    r.u8();
+    r.u32();
+    std::uint32_t delivery = r.u32();
+    out_.clear();
+    registry_.reply(1, delivery, true, 5, out_); // only the target answers
+    EXPECT_TRUE(out_.empty());
+    registry_.reply(2, delivery, true, 5, out_);
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(read(out_[0]).first, 8u);
+    EXPECT_EQ(read(out_[0]).second, 1u);
+    out_.clear();
+
+    registry_.send(1, 9, theirs, kMessage, 0, 0, {}, out_);
+    out_.clear();
+    registry_.peer_gone(2, out_);
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(read(out_[0]).peer, 1u);
+    EXPECT_EQ(read(out_[0]).first, 9u);
+    EXPECT_EQ(read(out_[0]).second, 0u);
+    EXPECT_EQ(registry_.pending_sends(), 0u);
+}
+
+} // namespace
+} // namespace device
