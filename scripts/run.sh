@@ -6,10 +6,26 @@ scripts/deps.sh
 export CC=clang CXX=clang++
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALKMESH_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
-if [ -x build/release/bin/Talkmesh.exe ]; then
-  exec build/release/bin/Talkmesh.exe "$@"
+bin=build/release/bin
+if [ -x "$bin/Talkmesh.exe" ]; then
+  exec "$bin/Talkmesh.exe" "$@"
 fi
-echo "The main program does not exist yet. Built so far:"
-ls build/release/bin
-echo "Running the foundation demonstration in a device root at ${TALKMESH_DEVICE:-~/.local/share/talkmesh/device}:"
-exec build/release/bin/talkmesh-foundation-demo "$@"
+echo
+echo "The main program does not exist yet; running what does."
+echo "Device root: ${TALKMESH_DEVICE:-$HOME/.local/share/talkmesh/device}"
+started=0
+if ! "$bin/devicectl" status >/dev/null 2>&1; then
+  "$bin/talkmesh-device" --stay >/dev/null 2>&1 &
+  started=1
+  for _ in $(seq 50); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+echo
+"$bin/talkmesh-foundation-demo"
+echo
+echo "The device (talkmesh-device), as devicectl sees it:"
+"$bin/devicectl" status || true
+echo
+"$bin/devicectl" help || true
+if [ "$started" = 1 ]; then
+  "$bin/devicectl" stop >/dev/null 2>&1 || true
+fi
