@@ -2,6 +2,8 @@
 // The device root: the host folder that holds the handheld's file system, registry and settings.
 #include "platform/types.h"
 
+#include "../kernel/utf8.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,6 @@ std::optional<HostPath> map_path(std::u16string_view handheld);
 
 // The handheld path of a host path inside the device root, or nothing when it lies outside.
 std::optional<std::u16string> handheld_path_of(const std::string& host);
-
-std::string to_utf8(std::u16string_view text);
-std::u16string from_utf8(std::string_view text);
 
 // Case-insensitive comparison of names with the platform's case tables.
 bool names_equal(std::u16string_view a, std::u16string_view b);
