@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 export CC=clang CXX=clang++
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALKMESH_TESTS=OFF
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALKMESH_TESTS=OFF -DTALKMESH_BENCH=OFF
 cmake --build build/release -j "$(nproc)"
 bin=build/release/bin
 if [ -x "$bin/Talkmesh.exe" ]; then
