@@ -33,6 +33,27 @@ MMRESULT check_header(const WAVEHDR* header, UINT size) {
     return MMSYSERR_NOERROR;
 }
 
+MMRESULT prepare_header(WAVEHDR* header, UINT size, const char* call) {
+    if (MMRESULT r = check_header(header, size))
+        return r;
+    if (MMRESULT r = injected_failure(call))
+        return r;
+    store_flags(header, load_flags(header) | WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT unprepare_header(WAVEHDR* header, UINT size, const char* call) {
+    if (MMRESULT r = check_header(header, size))
+        return r;
+    if (MMRESULT r = injected_failure(call))
+        return r;
+    const DWORD flags = load_flags(header);
+    if (flags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    store_flags(header, flags & ~WHDR_PREPARED);
+    return MMSYSERR_NOERROR;
+}
+
 bool Notifier::notify(UINT message, const WAVEHDR* header) const {
     const auto wparam = reinterpret_cast<WPARAM>(handle_);
     const auto lparam = reinterpret_cast<LPARAM>(header);

@@ -1,8 +1,11 @@
 #pragma once
 // What the input and output devices share: argument checks, buffer flags and the notices.
+#include "../kernel/handle_table.h"
 #include "audio_backend.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace platform::wave {
 
@@ -21,6 +24,10 @@ inline void store_flags(WAVEHDR* header, DWORD flags) {
     std::atomic_ref<DWORD>(header->dwFlags).store(flags, std::memory_order_release);
 }
 
+// The prepare and unprepare calls of both directions, once the handle is known to be valid.
+MMRESULT prepare_header(WAVEHDR* header, UINT size, const char* call);
+MMRESULT unprepare_header(WAVEHDR* header, UINT size, const char* call);
+
 // Where the notices of one open device go.
 class Notifier {
 public:
@@ -35,5 +42,28 @@ private:
     DWORD_PTR callback_ = 0;
     void* handle_ = nullptr;
 };
+
+// Closes an input or output device: refused while buffers are queued; the device's stream ends
+// and the close notice goes out. Both device kinds have the same queue, locks and notifier.
+template <class Device>
+MMRESULT close_device(HANDLE handle, const std::shared_ptr<Device>& device, const char* call,
+                      UINT close_message) {
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure(call))
+        return r;
+    {
+        std::lock_guard<std::mutex> guard(device->state);
+        if (!device->queue.empty())
+            return WAVERR_STILLPLAYING;
+    }
+    platform::close_handle(handle);
+    {
+        std::lock_guard<std::mutex> calls(device->calls);
+        device->stream.reset();
+    }
+    device->notifier.notify(close_message);
+    return MMSYSERR_NOERROR;
+}
 
 } // namespace platform::wave

@@ -128,48 +128,20 @@ MMRESULT waveInOpen(LPHWAVEIN out, UINT device_id, LPCWAVEFORMATEX format, DWORD
 }
 
 MMRESULT waveInClose(HWAVEIN handle) {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = injected_failure("waveInClose"))
-        return r;
-    {
-        std::lock_guard<std::mutex> guard(device->state);
-        if (!device->queue.empty())
-            return WAVERR_STILLPLAYING;
-    }
-    platform::close_handle(reinterpret_cast<HANDLE>(handle));
-    {
-        std::lock_guard<std::mutex> calls(device->calls);
-        device->stream.reset();
-    }
-    device->notifier.notify(MM_WIM_CLOSE);
-    return MMSYSERR_NOERROR;
+    return close_device(reinterpret_cast<HANDLE>(handle), device_of(handle), "waveInClose",
+                        MM_WIM_CLOSE);
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size) {
     if (!device_of(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = check_header(header, size))
-        return r;
-    if (MMRESULT r = injected_failure("waveInPrepareHeader"))
-        return r;
-    store_flags(header, load_flags(header) | WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return prepare_header(header, size, "waveInPrepareHeader");
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN handle, LPWAVEHDR header, UINT size) {
     if (!device_of(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = check_header(header, size))
-        return r;
-    if (MMRESULT r = injected_failure("waveInUnprepareHeader"))
-        return r;
-    const DWORD flags = load_flags(header);
-    if (flags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    store_flags(header, flags & ~WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return unprepare_header(header, size, "waveInUnprepareHeader");
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN handle, LPWAVEHDR header, UINT size) {

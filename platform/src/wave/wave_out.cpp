@@ -123,48 +123,20 @@ MMRESULT waveOutOpen(LPHWAVEOUT out, UINT device_id, LPCWAVEFORMATEX format, DWO
 }
 
 MMRESULT waveOutClose(HWAVEOUT handle) {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = injected_failure("waveOutClose"))
-        return r;
-    {
-        std::lock_guard<std::mutex> guard(device->state);
-        if (!device->queue.empty())
-            return WAVERR_STILLPLAYING;
-    }
-    platform::close_handle(reinterpret_cast<HANDLE>(handle));
-    {
-        std::lock_guard<std::mutex> calls(device->calls);
-        device->stream.reset();
-    }
-    device->notifier.notify(MM_WOM_CLOSE);
-    return MMSYSERR_NOERROR;
+    return close_device(reinterpret_cast<HANDLE>(handle), device_of(handle), "waveOutClose",
+                        MM_WOM_CLOSE);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size) {
     if (!device_of(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = check_header(header, size))
-        return r;
-    if (MMRESULT r = injected_failure("waveOutPrepareHeader"))
-        return r;
-    store_flags(header, load_flags(header) | WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return prepare_header(header, size, "waveOutPrepareHeader");
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT size) {
     if (!device_of(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = check_header(header, size))
-        return r;
-    if (MMRESULT r = injected_failure("waveOutUnprepareHeader"))
-        return r;
-    const DWORD flags = load_flags(header);
-    if (flags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    store_flags(header, flags & ~WHDR_PREPARED);
-    return MMSYSERR_NOERROR;
+    return unprepare_header(header, size, "waveOutUnprepareHeader");
 }
 
 MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT size) {
