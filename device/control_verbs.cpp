@@ -50,6 +50,7 @@ int verb_status(Server& server, const std::vector<std::string>& args, std::strin
     out += "uptime: " + std::to_string(seconds_since(server.started())) + " s\n";
     out +=
         "screen: " + std::to_string(s.screen_width) + "x" + std::to_string(s.screen_height) + "\n";
+    out += "rotation: " + std::to_string(s.rotation) + "\n";
     out += "depth: " + std::to_string(s.depth) + "\n";
     out += "platform: " + s.platform + "\n";
     out += std::string("telephony: ") + (s.telephony ? "on" : "off") + "\n";
@@ -149,14 +150,21 @@ void add_control_verb(const ControlVerb& verb) {
     verbs.insert(verbs.end() - 1, verb);
 }
 
-int run_control(Server& server, const std::vector<std::string>& args, std::string& out) {
-    if (args.empty())
-        return verb_help(server, args, out), 2;
-    for (const ControlVerb& v : control_verbs())
-        if (args[0] == v.name)
-            return v.run(server, args, out);
-    out = "the device knows no verb \"" + args[0] + "\"; \"help\" lists them\n";
-    return 2;
+void run_control(Server& server, const std::vector<std::string>& args, ControlAnswer answer) {
+    std::string out;
+    if (args.empty()) {
+        verb_help(server, args, out);
+        return answer(2, out);
+    }
+    for (const ControlVerb& v : control_verbs()) {
+        if (args[0] != v.name)
+            continue;
+        if (v.start)
+            return v.start(server, args, std::move(answer));
+        int code = v.run(server, args, out);
+        return answer(code, out);
+    }
+    answer(2, "the device knows no verb \"" + args[0] + "\"; \"help\" lists them\n");
 }
 
 std::string utf8(const std::u16string& text) {

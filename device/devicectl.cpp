@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "default root); never starts one. \"devicectl help\" lists the device's verbs.\n";
 
 constexpr int kReplyTimeoutMs = 60000;
+// sync waits up to ten minutes for the programs.
+constexpr int kSyncReplyTimeoutMs = 620000;
 constexpr int kStopTimeoutMs = 30000;
 
 bool send_all(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -60,9 +63,10 @@ bool read_exactly(int fd, std::uint8_t* p, std::size_t want, int timeout_ms) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> read_reply(int fd, wire::Type type) {
+std::optional<std::vector<std::uint8_t>> read_reply(int fd, wire::Type type,
+                                                    int timeout_ms = kReplyTimeoutMs) {
     std::uint8_t header_bytes[wire::kHeaderSize];
-    if (!read_exactly(fd, header_bytes, sizeof header_bytes, kReplyTimeoutMs))
+    if (!read_exactly(fd, header_bytes, sizeof header_bytes, timeout_ms))
         return std::nullopt;
     wire::Header h = wire::read_header(header_bytes);
     if (h.size > wire::kMaxBody || h.descriptors != 0 ||
@@ -141,12 +145,21 @@ int main(int argc, char** argv) {
         return fail("the device speaks protocol " + std::to_string(version) + ", devicectl " +
                     std::to_string(wire::kVersion));
 
+    // The device writes the screenshot; a relative name means this directory, not the device's.
+    if (args[0] == "screenshot" && args.size() == 2 && !args[1].empty() && args[1][0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here)
+            return fail("cannot tell the current directory");
+        args[1] = std::string(here) + "/" + args[1];
+        std::free(here);
+    }
     wire::Writer command(wire::Type::control, 2);
     command.u32(std::uint32_t(args.size()));
     for (const std::string& a : args)
         command.text8(a);
     std::optional<std::vector<std::uint8_t>> reply;
-    if (!send_all(fd, command.finish()) || !(reply = read_reply(fd, wire::Type::control)))
+    const int timeout = args[0] == "sync" ? kSyncReplyTimeoutMs : kReplyTimeoutMs;
+    if (!send_all(fd, command.finish()) || !(reply = read_reply(fd, wire::Type::control, timeout)))
         return fail("the device did not answer \"" + args[0] + "\"");
     wire::Reader r(*reply);
     int code = int(r.u32());

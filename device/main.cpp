@@ -2,9 +2,11 @@
 #include "device/audio_service.h"
 #include "device/audio_verbs.h"
 #include "device/device_log.h"
+#include "device/display_window.h"
 #include "device/options.h"
 #include "device/phone_service.h"
 #include "device/root_folder.h"
+#include "device/screen_service.h"
 #include "device/server.h"
 #include "device/settings_file.h"
 #include "device/window_service.h"
@@ -12,8 +14,35 @@
 #include "platform/src/wave/audio_wire.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+bool has_desktop() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
+// The screen's window on the desktop, or null for a headless device.
+std::unique_ptr<device::DisplayWindow> open_display(const device::Options& options,
+                                                    const device::Settings& settings,
+                                                    device::DeviceLog& log) {
+    if (options.display == "headless" || (options.display == "auto" && !has_desktop()))
+        return nullptr;
+    std::string error;
+    auto window =
+        device::open_display_window(settings.width(), settings.height(), settings.dpi(), error);
+    if (!window)
+        log.line("the screen stays headless: " + error);
+    return window;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -69,5 +98,6 @@ int main(int argc, char** argv) {
     server.add_request_handler(platform::wave::audio_wire::kAudioOpen, &device::answer_audio_open);
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);
+    device::add_screen_service(server, log, open_display(*options, config.settings, log));
     return server.run();
 }

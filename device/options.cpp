@@ -5,11 +5,13 @@ namespace device {
 const char* const kUsage =
     "usage: talkmesh-device [--stay] [--root FOLDER] [--screen WIDTHxHEIGHT] [--depth 16|32]\n"
     "                       [--platform PocketPC|Smartphone] [--telephony on|off]\n"
-    "                       [--audio scripted|sdl|none]\n"
+    "                       [--audio scripted|sdl|none] [--display auto|window|headless]\n"
     "Plays the handheld for the programs of one device root. Settings given here are kept in\n"
     "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n"
     "--audio: a scripted microphone and speaker (the default, driven by devicectl mic and\n"
-    "speaker), this machine's own sound through SDL, or none at all.\n";
+    "speaker), this machine's own sound through SDL, or none at all.\n"
+    "--display: the screen in a window on this desktop, or headless (driven by devicectl tap,\n"
+    "key, screenshot, ...); auto opens a window when there is a desktop.\n";
 
 void Options::apply(Settings& settings) const {
     if (screen) {
@@ -97,6 +99,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.audio = *v;
+        } else if (a == "--display") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            if (*v != "auto" && *v != "window" && *v != "headless") {
+                error = "--display takes auto, window or headless, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.display = *v;
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;

@@ -19,6 +19,9 @@ struct Options {
     std::optional<bool> telephony;
     // The microphone and speaker: "scripted", "sdl" or "none"; not kept in the settings.
     std::string audio = "scripted";
+    // The screen: "window" on the desktop, "headless", or "auto" (a window when a desktop
+    // answers through $DISPLAY or $WAYLAND_DISPLAY); not kept in the settings.
+    std::string display = "auto";
 
     bool changes_settings() const { return screen || depth || platform || telephony; }
     void apply(Settings& settings) const;

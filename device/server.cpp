@@ -111,6 +111,19 @@ void Server::add_peer_gone_hook(std::function<void(PeerId)> hook) {
     gone_hooks_.push_back(std::move(hook));
 }
 
+void Server::add_ticker(Ticker ticker) {
+    tickers_.push_back(TickerEntry{std::move(ticker), std::nullopt});
+}
+
+void Server::run_tickers(Clock::time_point now) {
+    // A ticker may add another (a service starting its screen); indices stay valid.
+    for (std::size_t i = 0; i < tickers_.size(); ++i) {
+        Ticker ticker = tickers_[i].ticker;
+        std::optional<Clock::time_point> next = ticker(now);
+        tickers_[i].next = next;
+    }
+}
+
 pid_t Server::peer_pid(PeerId id) const {
     auto it = peers_.find(id);
     return it == peers_.end() || it->second->gone ? 0 : it->second->pid;
@@ -131,6 +144,9 @@ int Server::poll_timeout(Clock::time_point now) const {
         wake = *deadline;
     if (!config_.stay && peers_.empty() && idle_since_ + config_.idle_limit < wake)
         wake = idle_since_ + config_.idle_limit;
+    for (const TickerEntry& t : tickers_)
+        if (t.next && *t.next < wake)
+            wake = *t.next;
     if (wake <= now)
         return 0;
     // Rounded up, so a wait is never answered before its time-out.
@@ -153,6 +169,7 @@ int Server::run() {
     log_.line("device started for " + config_.root + " (protocol " +
               std::to_string(wire::kVersion) + (config_.stay ? ", staying" : "") + ")");
 
+    run_tickers(started_);
     while (!stopping_) {
         std::vector<pollfd> fds;
         std::vector<Peer*> order;
@@ -192,6 +209,7 @@ int Server::run() {
         objects_.expire(now);
         deliver_finished();
         remove_gone_peers();
+        run_tickers(now);
         if (!peers_.empty())
             idle_since_ = now;
         else if (!config_.stay && now - idle_since_ >= config_.idle_limit)
@@ -454,14 +472,19 @@ void Server::handle_control(Peer& peer, std::uint32_t id, wire::Reader& r) {
         args.push_back(r.text8(kMaxControlArgument));
     if (!r.done())
         return drop(peer, "sent a malformed command");
-    std::string output;
-    int code = run_control(*this, args, output);
-    const std::size_t limit = wire::kMaxBody - 64;
-    if (output.size() > limit)
-        output.resize(limit);
-    wire::Writer w(reply_type(std::uint16_t(wire::Type::control)), id);
-    w.u32(std::uint32_t(code)).text8(output);
-    send(peer, reply_frame(w));
+    const PeerId asker = peer.id;
+    run_control(*this, args, [this, asker, id](int code, const std::string& text) {
+        auto it = peers_.find(asker);
+        if (it == peers_.end() || it->second->gone)
+            return; // devicectl gave up waiting
+        std::string output = text;
+        const std::size_t limit = wire::kMaxBody - 64;
+        if (output.size() > limit)
+            output.resize(limit);
+        wire::Writer w(reply_type(std::uint16_t(wire::Type::control)), id);
+        w.u32(std::uint32_t(code)).text8(output);
+        send(*it->second, reply_frame(w));
+    });
 }
 
 void Server::send(Peer& peer, const std::vector<std::uint8_t>& bytes, int fd) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -51,6 +52,10 @@ using RequestHandler = bool (*)(const std::string& program, platform::wire::Read
 using PeerFrameHandler = std::function<bool(PeerId peer, const platform::wire::Header& header,
                                             platform::wire::Reader& request)>;
 
+// Work the loop runs at every turn (the screen's window, time-outs of services): it returns when
+// it wants its next turn at the latest, or nothing when only events matter.
+using Ticker = std::function<std::optional<Clock::time_point>(Clock::time_point now)>;
+
 class Server {
 public:
     Server(ServerConfig config, DeviceLog& log);
@@ -65,6 +70,8 @@ public:
 
     // For the control verbs.
     const ServerConfig& config() const { return config_; }
+    // Settings changed while the device runs (the screen's rotation); the caller saves them.
+    void update_settings(const Settings& settings) { config_.settings = settings; }
     Clock::time_point started() const { return started_; }
     std::vector<PeerInfo> peers() const;
     const NamedObjectTable& objects() const { return objects_; }
@@ -76,6 +83,7 @@ public:
     // Runs once for each program whose connection ended, at the end of the loop's turn (never
     // inside a send), so a hook's service may send to other programs from it.
     void add_peer_gone_hook(std::function<void(PeerId)> hook);
+    void add_ticker(Ticker ticker);
     // The process of a connected program; 0 when it is gone.
     pid_t peer_pid(PeerId peer) const;
     // The program whose request a handler is serving; 0 outside a request.
@@ -116,6 +124,7 @@ private:
     void deliver_finished();
     void remove_gone_peers();
     int poll_timeout(Clock::time_point now) const;
+    void run_tickers(Clock::time_point now);
 
     ServerConfig config_;
     DeviceLog& log_;
@@ -126,6 +135,11 @@ private:
     std::map<std::uint16_t, RequestHandler> handlers_;
     std::map<std::uint16_t, PeerFrameHandler> peer_handlers_;
     std::vector<std::function<void(PeerId)>> gone_hooks_;
+    struct TickerEntry {
+        Ticker ticker;
+        std::optional<Clock::time_point> next;
+    };
+    std::vector<TickerEntry> tickers_;
     PeerId current_peer_ = 0;
     PeerId next_peer_ = 1;
     Clock::time_point started_;

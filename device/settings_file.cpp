@@ -49,7 +49,7 @@ std::string screen_value(const Settings& s) {
     return std::to_string(s.screen_width) + "x" + std::to_string(s.screen_height);
 }
 
-constexpr const char* kKeys[] = {"screen", "depth", "platform", "telephony"};
+constexpr const char* kKeys[] = {"screen", "depth", "platform", "telephony", "rotation"};
 
 std::string value_of(const Settings& s, std::string_view key) {
     if (key == "screen")
@@ -58,6 +58,8 @@ std::string value_of(const Settings& s, std::string_view key) {
         return std::to_string(s.depth);
     if (key == "platform")
         return s.platform;
+    if (key == "rotation")
+        return std::to_string(s.rotation);
     return s.telephony ? "on" : "off";
 }
 
@@ -82,6 +84,14 @@ bool parse_depth(std::string_view text, int& depth) {
     if (!parse_int(trim(text), d) || (d != 16 && d != 32))
         return false;
     depth = d;
+    return true;
+}
+
+bool parse_rotation(std::string_view text, int& degrees) {
+    int d = 0;
+    if (!parse_int(trim(text), d) || (d != 0 && d != 90 && d != 180 && d != 270))
+        return false;
+    degrees = d;
     return true;
 }
 
@@ -124,6 +134,7 @@ Settings settings_from_text(std::string_view text, std::vector<std::string>& pro
     check("depth", [&](const std::string& v) { return parse_depth(v, s.depth); });
     check("platform", [&](const std::string& v) { return parse_platform(v, s.platform); });
     check("telephony", [&](const std::string& v) { return parse_switch(v, s.telephony); });
+    check("rotation", [&](const std::string& v) { return parse_rotation(v, s.rotation); });
     return s;
 }
 

@@ -4,8 +4,11 @@
 //   depth=32            bits per pixel of the screen: 16 or 32
 //   platform=PocketPC   PocketPC or Smartphone
 //   telephony=on        on or off
+//   rotation=0          degrees the screen is turned clockwise: 0, 90, 180 or 270 (90 and 270
+//                       swap its width and height)
 // Other keys (the platform reads "storage_cards", for one) and comments are kept as they are
 // when the device writes the file.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,13 @@ struct Settings {
     int depth = 32;
     std::string platform = "PocketPC";
     bool telephony = true;
+    int rotation = 0;
+
+    // The screen's size in its current orientation.
+    int width() const { return rotation % 180 ? screen_height : screen_width; }
+    int height() const { return rotation % 180 ? screen_width : screen_height; }
+    // Dots per inch: 192 for a screen of 480 pixels or more across its shorter side, else 96.
+    int dpi() const { return std::min(screen_width, screen_height) >= 480 ? 192 : 96; }
 
     bool operator==(const Settings&) const = default;
 };
@@ -27,6 +37,7 @@ bool parse_screen(std::string_view text, int& width, int& height);
 bool parse_depth(std::string_view text, int& depth);
 bool parse_platform(std::string_view text, std::string& platform);
 bool parse_switch(std::string_view text, bool& on);
+bool parse_rotation(std::string_view text, int& degrees);
 
 // The settings a file's text gives: defaults for missing keys, and for values that do not parse,
 // each of which adds a line to `problems`.

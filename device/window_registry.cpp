@@ -31,6 +31,7 @@ bool WindowRegistry::owns(PeerId peer, std::uint32_t hwnd) const {
 }
 
 void WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
+    ++version_;
     if (!owns(peer, hwnd) || windows_.count(hwnd))
         return;
     windows_[hwnd] = WindowEntry{hwnd, peer, members_[peer].pid, info};
@@ -38,6 +39,7 @@ void WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& in
 }
 
 void WindowRegistry::update(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
+    ++version_;
     auto it = windows_.find(hwnd);
     if (it != windows_.end() && it->second.peer == peer)
         it->second.info = info;
@@ -51,12 +53,14 @@ void WindowRegistry::unlink(std::uint32_t hwnd) {
 }
 
 void WindowRegistry::remove(PeerId peer, std::uint32_t hwnd) {
+    ++version_;
     auto it = windows_.find(hwnd);
     if (it != windows_.end() && it->second.peer == peer)
         unlink(hwnd);
 }
 
 void WindowRegistry::place(std::uint32_t hwnd, std::uint32_t insert_after) {
+    ++version_;
     auto it = std::find(order_.begin(), order_.end(), hwnd);
     if (it == order_.end())
         return;
@@ -68,6 +72,13 @@ void WindowRegistry::place(std::uint32_t hwnd, std::uint32_t insert_after) {
     auto after =
         insert_after == 0 ? order_.end() : std::find(order_.begin(), order_.end(), insert_after);
     order_.insert(after == order_.end() ? order_.begin() : std::next(after), hwnd);
+}
+
+std::vector<PeerId> WindowRegistry::members() const {
+    std::vector<PeerId> list;
+    for (const auto& [peer, member] : members_)
+        list.push_back(peer);
+    return list;
 }
 
 const WindowEntry* WindowRegistry::find(std::uint32_t hwnd) const {
@@ -90,6 +101,7 @@ std::vector<std::uint8_t> WindowRegistry::event_frame(ww::WindowEventKind kind,
 }
 
 bool WindowRegistry::set_foreground(PeerId asker, std::uint32_t hwnd, std::vector<Delivery>& out) {
+    ++version_;
     const WindowEntry* target = nullptr;
     if (hwnd != 0) {
         target = find(hwnd);
@@ -113,6 +125,7 @@ bool WindowRegistry::set_foreground(PeerId asker, std::uint32_t hwnd, std::vecto
 
 bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
                           std::uint64_t lparam, std::vector<Delivery>& out) {
+    ++version_;
     const WindowEntry* target = find(hwnd);
     if (!target)
         return false;
@@ -126,6 +139,7 @@ bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64
 void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,
                           std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam,
                           const std::vector<std::uint8_t>& data, std::vector<Delivery>& out) {
+    ++version_;
     const WindowEntry* target = find(hwnd);
     if (!target) {
         out.push_back({sender, result_frame(call, false, 0)});
@@ -145,6 +159,7 @@ void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,
 
 void WindowRegistry::reply(PeerId from, std::uint32_t delivery, bool handled, std::uint64_t result,
                            std::vector<Delivery>& out) {
+    ++version_;
     auto it = pending_.find(delivery);
     if (it == pending_.end() || it->second.target != from)
         return;
@@ -153,6 +168,7 @@ void WindowRegistry::reply(PeerId from, std::uint32_t delivery, bool handled, st
 }
 
 bool WindowRegistry::show(std::uint32_t hwnd, std::uint32_t command, std::vector<Delivery>& out) {
+    ++version_;
     const WindowEntry* target = find(hwnd);
     if (!target)
         return false;
@@ -163,6 +179,7 @@ bool WindowRegistry::show(std::uint32_t hwnd, std::uint32_t command, std::vector
 }
 
 void WindowRegistry::peer_gone(PeerId peer, std::vector<Delivery>& out) {
+    ++version_;
     std::vector<std::uint32_t> gone;
     for (const auto& [hwnd, entry] : windows_)
         if (entry.peer == peer)

@@ -74,6 +74,12 @@ public:
     void peer_gone(PeerId peer, std::vector<Delivery>& out);
 
     std::size_t pending_sends() const { return pending_.size(); }
+    // The programs that joined.
+    std::vector<PeerId> members() const;
+    // The window (top-level or not) lies in the program's share of the handles.
+    bool owns(PeerId peer, std::uint32_t hwnd) const;
+    // Counts every change and every message carried, so a caller sees whether anything happened.
+    std::uint64_t version() const { return version_; }
 
 private:
     struct Pending {
@@ -86,7 +92,6 @@ private:
         pid_t pid = 0;
     };
 
-    bool owns(PeerId peer, std::uint32_t hwnd) const;
     static std::vector<std::uint8_t> result_frame(std::uint32_t call, bool handled,
                                                   std::uint64_t result);
     static std::vector<std::uint8_t> event_frame(platform::window_wire::WindowEventKind kind,
@@ -101,6 +106,7 @@ private:
     std::uint32_t joins_ = 0;
     std::map<std::uint32_t, Pending> pending_; // by delivery number
     std::uint32_t next_delivery_ = 1;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace device

@@ -13,8 +13,7 @@ namespace wire = platform::wire;
 namespace ww = platform::window_wire;
 
 WindowRegistry& registry() {
-    static WindowRegistry r;
-    return r;
+    return window_registry();
 }
 
 void deliver(Server& server, std::vector<Delivery>& out) {
@@ -60,6 +59,11 @@ int verb_windows(Server&, const std::vector<std::string>& args, std::string& out
 }
 
 } // namespace
+
+WindowRegistry& window_registry() {
+    static WindowRegistry r;
+    return r;
+}
 
 void add_window_service(Server& server) {
     add_control_verb(ControlVerb{"windows", "",

@@ -4,6 +4,10 @@
 namespace device {
 
 class Server;
+class WindowRegistry;
+
+// The device's one registry of windows, shared with the screen.
+WindowRegistry& window_registry();
 
 // Before the server runs.
 void add_window_service(Server& server);

@@ -150,7 +150,8 @@ Finished devicectl(const std::vector<std::string>& args) {
 
 RunningDevice::RunningDevice(const std::vector<std::string>& options) {
     const char* root = std::getenv("TALKMESH_DEVICE");
-    std::vector<std::string> argv = {device_program(), "--stay", "--root", root ? root : ""};
+    std::vector<std::string> argv = {device_program(), "--stay", "--display",
+                                     "headless",       "--root", root ? root : ""};
     argv.insert(argv.end(), options.begin(), options.end());
     // Its output stays on the test's standard error, where sanitizer reports are seen.
     pid_ = spawn(argv, -1, -1);

@@ -49,6 +49,8 @@ using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETTINGCHANGE 0x001A
 #define WM_WININICHANGE 0x001A
+// WM_SETTINGCHANGE's wParam when the screen's size or orientation changed.
+#define SETTINGCHANGE_RESET 0x3002
 #define WM_CANCELMODE 0x001F
 #define WM_COPYDATA 0x004A
 #define WM_NOTIFY 0x004E

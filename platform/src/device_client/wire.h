@@ -15,7 +15,7 @@ namespace platform::wire {
 static_assert(std::endian::native == std::endian::little, "the wire format is little-endian");
 
 inline constexpr std::uint32_t kMagic = 0x56444D54; // "TMDV"
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::uint32_t kMaxBody = 1u << 20;
 inline constexpr std::uint32_t kMaxDescriptors = 4;
 inline constexpr std::uint16_t kReplyBit = 0x8000;

@@ -3,6 +3,7 @@
 #include "window_dcs.h"
 
 #include "../window/window_dc.h"
+#include "../window/window_server.h"
 #include "gdi_objects.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -23,6 +24,49 @@ std::map<HWND, std::shared_ptr<Surface>>& surfaces() {
     return *map;
 }
 
+// What a window DC covers, so that what was drawn through it can be shown when it ends.
+struct WindowDcRecord {
+    HWND top_level = nullptr;
+    std::shared_ptr<Surface> surface;
+    RECT area{}; // surface coordinates
+};
+
+std::map<HDC, WindowDcRecord>& window_dc_records() {
+    static auto* map = new std::map<HDC, WindowDcRecord>;
+    return *map;
+}
+
+std::uint32_t to_xrgb(COLORREF colour) {
+    return (std::uint32_t(GetRValue(colour)) << 16) | (std::uint32_t(GetGValue(colour)) << 8) |
+           GetBValue(colour);
+}
+
+// Hands the pixels drawn through a window DC to a server that shows the screen.
+void show_drawn(HDC dc) {
+    WindowDcRecord record;
+    {
+        std::lock_guard<std::mutex> guard(surfaces_mutex());
+        auto it = window_dc_records().find(dc);
+        if (it == window_dc_records().end())
+            return;
+        record = std::move(it->second);
+        window_dc_records().erase(it);
+    }
+    window::WindowServer& server = window::server();
+    if (!server.shows_pixels() || !IsWindow(record.top_level))
+        return;
+    const Surface& surface = *record.surface;
+    RECT area = intersect(record.area, RECT{0, 0, surface.width(), surface.height()});
+    if (is_empty(area))
+        return;
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(area.right - area.left) * std::size_t(area.bottom - area.top));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            pixels.push_back(to_xrgb(surface.to_colour(surface.get(x, y))));
+    server.show_pixels(record.top_level, SIZE{surface.width(), surface.height()}, area, pixels);
+}
+
 HWND top_level_of(HWND window) {
     while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
         window = GetParent(window);
@@ -34,6 +78,7 @@ HDC begin_paint(HWND window, const RECT& paint) {
 }
 
 void end_paint(HWND, HDC dc) {
+    show_drawn(dc);
     release_surface_dc(dc);
 }
 
@@ -90,7 +135,12 @@ HDC create_window_dc(HWND window, const RECT* area) {
     if (area)
         visible = intersect(visible,
                             offset_rect(area->left, area->top, area->right, area->bottom, origin));
-    return create_surface_dc(std::move(surface), origin, &visible);
+    HDC dc = create_surface_dc(surface, origin, &visible);
+    if (dc) {
+        std::lock_guard<std::mutex> guard(surfaces_mutex());
+        window_dc_records()[dc] = WindowDcRecord{top, std::move(surface), visible};
+    }
+    return dc;
 }
 
 } // namespace platform::gdi
@@ -106,5 +156,6 @@ HDC GetDC(HWND window) {
 }
 
 int ReleaseDC(HWND window, HDC dc) {
+    platform::gdi::show_drawn(dc);
     return platform::gdi::release_surface_dc(dc) ? 1 : 0;
 }

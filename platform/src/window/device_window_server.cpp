@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <map>
+#include <thread>
 
 namespace platform::window {
 namespace {
@@ -22,8 +23,6 @@ namespace {
 namespace ww = platform::window_wire;
 using device::Connection;
 using device::Frame;
-
-constexpr LONG kTitleBarHeight = 26;
 
 // Messages whose parameters are plain values. Numbers from WM_USER up are the programs' own,
 // which carry plain values between processes by convention.
@@ -110,8 +109,8 @@ private:
 
 class DeviceWindowServer final : public WindowServer {
 public:
-    DeviceWindowServer(std::shared_ptr<Connection> connection, std::uint32_t space, RECT screen)
-        : connection_(std::move(connection)), space_(space), screen_(screen) {}
+    DeviceWindowServer(std::shared_ptr<Connection> connection, std::uint32_t space)
+        : connection_(std::move(connection)), space_(space) {}
 
     void add_top_level(HWND window, const TopLevelInfo& info) override {
         post_info(ww::kWindowAdd, window, info);
@@ -280,10 +279,14 @@ public:
                 SetLastError(ERROR_TIMEOUT);
                 return false;
             }
+            // Waiting on another program counts as idle here; that program is the busy one.
+            Queue& queue = engine().own_queue();
+            queue.waiting = true;
             if (timed && !test_clock_active())
                 wait_condition().wait_for(lock, std::chrono::milliseconds(deadline - now));
             else
                 wait_condition().wait(lock);
+            queue.waiting = false;
         }
     }
 
@@ -300,11 +303,38 @@ public:
         return ok;
     }
 
-    void capture_changed(HWND) override {}
+    void capture_changed(HWND window) override {
+        wire::Writer w(ww::kWindowCapture, 0);
+        w.u32(wire_handle(window));
+        connection_->post(w);
+    }
 
-    RECT screen() override { return screen_; }
-    RECT work_area() override {
-        return RECT{0, std::min(kTitleBarHeight, screen_.bottom), screen_.right, screen_.bottom};
+    // The device writes its settings before it announces a change, so they are always current.
+    RECT screen() override { return display_screen(); }
+    RECT work_area() override { return work_area_of(screen()); }
+
+    bool shows_pixels() override { return true; }
+    void show_pixels(HWND top_level, SIZE client, const RECT& area,
+                     const std::vector<std::uint32_t>& pixels) override {
+        const auto width = std::uint32_t(area.right - area.left);
+        const auto height = std::uint32_t(area.bottom - area.top);
+        if (width == 0 || height == 0 || pixels.size() != std::size_t(width) * height)
+            return;
+        // Strips that each fit in a frame.
+        const std::uint32_t rows = std::max<std::uint32_t>(1, ww::kMaxPixelsPerFrame / width);
+        for (std::uint32_t top = 0; top < height; top += rows) {
+            const std::uint32_t count = std::min(rows, height - top);
+            wire::Writer w(ww::kWindowPixels, 0);
+            w.u32(wire_handle(top_level))
+                .u32(std::uint32_t(client.cx))
+                .u32(std::uint32_t(client.cy));
+            w.u32(std::uint32_t(area.left)).u32(std::uint32_t(area.top) + top);
+            w.u32(width).u32(count);
+            const std::uint32_t* row = pixels.data() + std::size_t(top) * width;
+            for (std::size_t i = 0; i < std::size_t(count) * width; ++i)
+                w.u32(row[i]);
+            connection_->post(w);
+        }
     }
 
     // ---- on the reader thread ----
@@ -356,6 +386,39 @@ public:
                 if (server().foreground() != hwnd)
                     activate(nullptr, WA_INACTIVE);
             });
+        case ww::WindowEventKind::pen: {
+            UINT message = r.u32();
+            POINT at{LONG(std::int32_t(r.u32())), LONG(std::int32_t(r.u32()))};
+            if (!r.done())
+                malformed();
+            return queue_for(hwnd ? hwnd : capture_window(),
+                             [hwnd, message, at] { deliver_pen(hwnd, message, at); });
+        }
+        case ww::WindowEventKind::key: {
+            UINT key = r.u32();
+            bool down = r.u8() != 0;
+            if (!r.done())
+                malformed();
+            return queue_for(hwnd, [key, down] { deliver_key(key, down); });
+        }
+        case ww::WindowEventKind::character: {
+            auto character = WCHAR(r.u32());
+            if (!r.done())
+                malformed();
+            return queue_for(hwnd, [character] { deliver_char(character); });
+        }
+        case ww::WindowEventKind::display:
+            r.u32();
+            r.u32();
+            if (!r.done())
+                malformed();
+            return announce_display_change();
+        case ww::WindowEventKind::sync: {
+            std::uint32_t number = r.u32();
+            if (!r.done())
+                malformed();
+            return answer_when_idle(number);
+        }
         }
         malformed();
     }
@@ -412,6 +475,47 @@ private:
         (void)queued;
     }
 
+    // The window holding the pen capture in this process, if any.
+    static HWND capture_window() {
+        Lock lock(engine_mutex());
+        for (const auto& [thread, queue] : engine().queues)
+            if (queue->alive && engine().find(queue->capture))
+                return queue->capture;
+        return nullptr;
+    }
+
+    // Every top-level window hears that the screen changed, as after a rotation.
+    static void announce_display_change() {
+        Lock lock(engine_mutex());
+        for (const WindowPtr& w : engine().all_windows()) {
+            if (!w->top_level() || w->message_only || w->destroying)
+                continue;
+            QueuePtr queue = engine().queue_of(w->thread);
+            if (queue && queue->alive)
+                queue->posted.push_back(
+                    MSG{w->handle, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0, GetTickCount(), {}});
+        }
+        wake_locked();
+    }
+
+    // Tells the device once every window thread waits with nothing to do. A thread of its own
+    // watches, since the reader must go on taking frames meanwhile.
+    void answer_when_idle(std::uint32_t number) {
+        std::shared_ptr<Connection> connection = connection_;
+        std::thread([connection, number] {
+            {
+                Lock lock(engine_mutex());
+                // Threads start waiting without telling anyone, so the state is looked at again
+                // every few milliseconds as well as at every change.
+                while (!process_idle_locked())
+                    wait_condition().wait_for(lock, std::chrono::milliseconds(5));
+            }
+            wire::Writer w(ww::kWindowIdle, 0);
+            w.u32(number);
+            connection->post(w);
+        }).detach();
+    }
+
     // Runs work on the thread of one of this process's windows.
     void queue_for(HWND hwnd, std::function<void()> task) {
         Lock lock(engine_mutex());
@@ -443,7 +547,6 @@ private:
 
     std::shared_ptr<Connection> connection_;
     const std::uint32_t space_;
-    const RECT screen_;
     // Guarded by the engine's lock.
     std::map<std::uint32_t, std::shared_ptr<Call>> calls_;
     std::uint32_t next_call_ = 1;
@@ -460,8 +563,8 @@ WindowServer* connect_device_server() {
     wire::Reader r = reply.reader();
     std::uint32_t space = r.u32();
     std::uint32_t first_generation = r.u32();
-    auto width = static_cast<LONG>(r.u32());
-    auto height = static_cast<LONG>(r.u32());
+    r.u32(); // the screen's size when the program joined; display_screen() follows changes
+    r.u32();
     if (!r.done())
         device::device_lost(c->root(), "the device sent a malformed window frame");
     if (space == 0) {
@@ -474,7 +577,7 @@ WindowServer* connect_device_server() {
         engine().set_handle_space(space, first_generation);
     }
     // The connection's use is kept for good: the process's windows live in the device.
-    auto* s = new DeviceWindowServer(c, space, RECT{0, 0, width, height});
+    auto* s = new DeviceWindowServer(c, space);
     device::register_async_kind(ww::kWindowEvent, [s](Frame& f) { s->on_event(f); });
     device::register_async_kind(ww::kMessageResult, [s](Frame& f) { s->on_result(f); });
     return s;

@@ -102,6 +102,8 @@ struct Queue {
     HWND focus = nullptr;
     HWND capture = nullptr;
     BYTE keys[256] = {};
+    // The thread waits in a retrieval or a send with nothing it could take.
+    bool waiting = false;
 };
 using QueuePtr = std::shared_ptr<Queue>;
 
@@ -179,6 +181,9 @@ WindowPtr hit_test_locked(const std::vector<HWND>& order, POINT screen);
 void post_task_locked(Queue& queue, std::function<void()> task);
 // Handles one message sent to the calling thread; false when none waits.
 bool handle_one_sent_locked(Lock& lock);
+// Every thread of the process that has windows waits for input, and nothing is queued, due or
+// left to paint.
+bool process_idle_locked();
 
 // ---- helpers, without the lock ----
 // Calls the window's procedure on this thread.

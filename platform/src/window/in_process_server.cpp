@@ -1,5 +1,5 @@
 // The window server of a process without a device: the top-level list, z-order and foreground
-// of this process only, and a screen of the handheld's default size.
+// of this process only, and the screen the device's settings describe (tests may set another).
 #include "device_window_server.h"
 #include "platform/kernel.h"
 #include "platform/window_test_hooks.h"
@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace platform::window {
 namespace {
-
-// The title bar along the top of the screen; windows placed by default sit below it.
-constexpr LONG kTitleBarHeight = 26;
 
 class InProcessServer : public WindowServer {
 public:
@@ -64,13 +62,14 @@ public:
     void capture_changed(HWND) override {}
 
     RECT screen() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        return screen_;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (screen_)
+                return *screen_;
+        }
+        return display_screen();
     }
-    RECT work_area() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        return RECT{0, std::min(kTitleBarHeight, screen_.bottom), screen_.right, screen_.bottom};
-    }
+    RECT work_area() override { return work_area_of(screen()); }
 
     void set_screen(int width, int height) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -94,7 +93,7 @@ private:
     std::mutex lock_;
     std::vector<HWND> order_; // topmost first
     HWND foreground_ = nullptr;
-    RECT screen_{0, 0, 240, 320};
+    std::optional<RECT> screen_; // set by tests; else the display's
 };
 
 InProcessServer& in_process_server() {

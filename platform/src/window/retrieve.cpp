@@ -142,6 +142,7 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait
         }
         if (!wait)
             return 2;
+        queue.waiting = true;
         if (!queue.timers.empty() && !test_clock_active()) {
             const std::uint64_t due = queue.timers.begin()->due;
             const std::uint64_t now = now_ms();
@@ -150,6 +151,7 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait
         } else {
             wait_condition().wait(lock);
         }
+        queue.waiting = false;
     }
 }
 

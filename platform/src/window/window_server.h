@@ -8,6 +8,7 @@
 // device) or call back into the engine.
 #include "platform/window.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +62,18 @@ public:
     // The screen, and the part of it that windows placed by default take.
     virtual RECT screen() = 0;
     virtual RECT work_area() = 0;
+
+    // A server that shows the screen takes what programs paint: an area of a top-level window's
+    // client area (its size given) as 0x00RRGGBB pixels, row by row.
+    virtual bool shows_pixels() { return false; }
+    virtual void show_pixels(HWND /*top_level*/, SIZE /*client*/, const RECT& /*area*/,
+                             const std::vector<std::uint32_t>& /*pixels*/) {}
 };
+
+// The screen as the device's settings describe it now (its size follows rotation).
+RECT display_screen();
+// The screen less the title bar along its top, where windows placed by default sit.
+RECT work_area_of(const RECT& screen);
 
 // The process's window server: the in-process one until another is installed.
 WindowServer& server();

@@ -35,6 +35,14 @@ inline constexpr std::uint16_t kMessageSend = 42;
 inline constexpr std::uint16_t kMessageReply = 43;
 // window_show: hwnd u32, command u32 -> ok u8.
 inline constexpr std::uint16_t kWindowShow = 44;
+// window_pixels: hwnd u32, client width u32, client height u32, area left u32, top u32,
+// width u32, height u32, then width x height pixels 0x00RRGGBB as u32, row by row. What a
+// program painted into a top-level window's client area. No reply.
+inline constexpr std::uint16_t kWindowPixels = 45;
+// window_capture: hwnd u32 (0: released). The window that takes the pen wherever it is. No reply.
+inline constexpr std::uint16_t kWindowCapture = 46;
+// window_idle: sync number u32. The program is idle with nothing left to paint. No reply.
+inline constexpr std::uint16_t kWindowIdle = 47;
 
 // Frames the device sends of its own accord (device -> program).
 // window_event: kind u8 (WindowEventKind), hwnd u32, then for messages: delivery u32,
@@ -49,7 +57,15 @@ enum class WindowEventKind : std::uint8_t {
     show = 2,
     activate = 3,   // another process made this window the foreground
     deactivate = 4, // another process's window took the foreground from this one
+    pen = 5,        // stylus input at a point of this top-level window (0: to the capture)
+    key = 6,        // a key for the foreground window, this one
+    character = 7,  // a character typed for the foreground window, this one
+    display = 8,    // the screen changed size or orientation (hwnd 0)
+    sync = 9,       // answer with window_idle once idle (hwnd 0)
 };
+
+// A window_pixels frame carries at most this many pixels; larger areas go in strips.
+inline constexpr std::uint32_t kMaxPixelsPerFrame = (wire::kMaxBody - 64) / 4;
 
 // WM_COPYDATA carries at most this much across processes.
 inline constexpr std::uint32_t kMaxCopyData = 64 * 1024;

@@ -1,0 +1,90 @@
+#include "device/screen.h"
+
+#include <algorithm>
+
+namespace device {
+namespace {
+
+// Larger than any screen the settings allow; a window's client area is kept only up to this.
+constexpr int kMaxSide = 4096;
+
+bool shown(const WindowEntry& e) {
+    return e.info.visible && !e.info.minimized && e.info.right > e.info.left &&
+           e.info.bottom > e.info.top;
+}
+
+} // namespace
+
+void Screen::set_size(int width, int height) {
+    width_ = std::clamp(width, 1, kMaxSide);
+    height_ = std::clamp(height, 1, kMaxSide);
+    frame_.assign(std::size_t(width_) * std::size_t(height_), kDesktop);
+}
+
+bool Screen::paint(std::uint32_t hwnd, int client_width, int client_height, int left, int top,
+                   int width, int height, const std::vector<std::uint32_t>& pixels) {
+    if (client_width <= 0 || client_height <= 0 || client_width > kMaxSide ||
+        client_height > kMaxSide || left < 0 || top < 0 || width <= 0 || height <= 0 ||
+        width > client_width - left || height > client_height - top ||
+        pixels.size() != std::size_t(width) * std::size_t(height))
+        return false;
+    Content& c = contents_[hwnd];
+    if (c.width != client_width || c.height != client_height) {
+        // The common part stays until the program repaints the rest.
+        std::vector<std::uint32_t> resized(std::size_t(client_width) * std::size_t(client_height),
+                                           kUnpainted);
+        for (int y = 0; y < std::min(c.height, client_height); ++y)
+            std::copy_n(c.pixels.begin() + std::ptrdiff_t(y) * c.width,
+                        std::min(c.width, client_width),
+                        resized.begin() + std::ptrdiff_t(y) * client_width);
+        c = Content{client_width, client_height, std::move(resized)};
+    }
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(y) * width, width,
+                    c.pixels.begin() + std::ptrdiff_t(top + y) * client_width + left);
+    return true;
+}
+
+void Screen::forget(std::uint32_t hwnd) {
+    contents_.erase(hwnd);
+}
+
+const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows) {
+    for (auto it = contents_.begin(); it != contents_.end();)
+        it = windows.find(it->first) ? std::next(it) : contents_.erase(it);
+    std::fill(frame_.begin(), frame_.end(), kDesktop);
+    const std::vector<std::uint32_t>& order = windows.order();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const WindowEntry* e = windows.find(*it);
+        if (!e || !shown(*e))
+            continue;
+        const auto& r = e->info;
+        const int left = std::max(0, r.left), right = std::min(width_, r.right);
+        const int top = std::max(0, r.top), bottom = std::min(height_, r.bottom);
+        auto found = contents_.find(*it);
+        const Content* c = found == contents_.end() ? nullptr : &found->second;
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = frame_.data() + std::size_t(y) * std::size_t(width_);
+            const std::int64_t cy = std::int64_t(y) - r.top;
+            for (int x = left; x < right; ++x) {
+                const std::int64_t cx = std::int64_t(x) - r.left;
+                row[x] = c && cx < c->width && cy < c->height
+                             ? c->pixels[std::size_t(cy) * std::size_t(c->width) + std::size_t(cx)]
+                             : kUnpainted;
+            }
+        }
+    }
+    return frame_;
+}
+
+std::uint32_t Screen::window_at(const WindowRegistry& windows, int x, int y) {
+    for (std::uint32_t hwnd : windows.order()) {
+        const WindowEntry* e = windows.find(hwnd);
+        if (e && shown(*e) && x >= e->info.left && x < e->info.right && y >= e->info.top &&
+            y < e->info.bottom)
+            return hwnd;
+    }
+    return 0;
+}
+
+} // namespace device

@@ -1,0 +1,18 @@
+#pragma once
+// The device's screen and input: it keeps what programs paint, shows it in a desktop window when
+// there is one, routes the stylus to the window under it (or the one holding the capture) and
+// keys to the foreground window, turns the screen, and adds devicectl's verbs for all of it:
+// tap, press, move, release, key, type, rotate, screenshot and sync.
+#include <memory>
+
+namespace device {
+
+class Server;
+class DeviceLog;
+class DisplayWindow;
+
+// Before the server runs, after the window service. `display` is the desktop window, or null
+// for a headless device.
+void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayWindow> display);
+
+} // namespace device

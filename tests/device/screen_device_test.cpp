@@ -1,0 +1,179 @@
+// The device's screen and input, played by helper programs that draw windows: what they paint
+// shows at their place in z-order, the stylus reaches the window under it in client coordinates,
+// keys reach the focus, and a rotation swaps the screen and is announced.
+#include "tests/device/device_fixture.h"
+#include "tests/device/steered_process.h"
+
+#include <cstdint>
+#include <vector>
+
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wall"
+#pragma clang diagnostic ignored "-Wextra"
+#pragma clang diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma clang diagnostic pop
+
+namespace device_test {
+namespace {
+
+constexpr std::uint32_t kDesktop = 0x4A6A8C;
+
+// A window of the screen helper: X Y WIDTH HEIGHT RRGGBB [child].
+class Painter : public SteeredProcess {
+public:
+    explicit Painter(const std::vector<std::string>& args)
+        : SteeredProcess(TALKMESH_TEST_SCREEN_HELPER_BIN, args) {
+        EXPECT_EQ(line(), "ready");
+    }
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+Picture screenshot() {
+    // Inside the test's own root: tests run side by side.
+    const std::string path = std::string(std::getenv("TALKMESH_DEVICE")) + "/screenshot.png";
+    EXPECT_EQ(devicectl({"sync"}).exit_code, 0);
+    Finished shot = devicectl({"screenshot", path});
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) {
+        ADD_FAILURE() << "the screenshot is no PNG";
+        return picture;
+    }
+    for (int i = 0; i < picture.width * picture.height; ++i)
+        picture.pixels.push_back(std::uint32_t(data[i * 3]) << 16 | data[i * 3 + 1] << 8 |
+                                 data[i * 3 + 2]);
+    stbi_image_free(data);
+    return picture;
+}
+
+using ScreenDevice = DeviceTest;
+
+TEST_F(ScreenDevice, PaintedWindowsShowAtTheirPlaceAndTheTopOneHidesTheOther) {
+    Painter red({"20", "30", "100", "80", "FF0000"});
+    Picture one = screenshot();
+    ASSERT_EQ(one.width, 240);
+    ASSERT_EQ(one.height, 320);
+    EXPECT_EQ(one.at(20, 30), 0xFF0000u);
+    EXPECT_EQ(one.at(119, 109), 0xFF0000u);
+    EXPECT_EQ(one.at(19, 30), kDesktop);
+    EXPECT_EQ(one.at(120, 109), kDesktop);
+    EXPECT_EQ(one.at(20, 110), kDesktop);
+
+    Painter blue({"60", "50", "100", "80", "0000FF", "child"});
+    Picture two = screenshot();
+    EXPECT_EQ(two.at(25, 35), 0xFF0000u) << "the part of the lower window left uncovered";
+    EXPECT_EQ(two.at(60, 50), 0x0000FFu) << "the upper window covers the overlap";
+    EXPECT_EQ(two.at(119, 89), 0x0000FFu);
+    EXPECT_EQ(two.at(60, 90), 0xFFFF00u) << "the child paints into its window at its offset";
+    EXPECT_EQ(two.at(159, 129), 0xFFFF00u);
+
+    blue.tell("colour 00FF00");
+    EXPECT_EQ(blue.line(), "recoloured");
+    EXPECT_EQ(screenshot().at(100, 60), 0x00FF00u) << "a repaint reaches the screen";
+
+    blue.tell("quit");
+    EXPECT_EQ(blue.wait(), 0);
+    EXPECT_EQ(screenshot().at(100, 60), 0xFF0000u) << "a window that went uncovers the one below";
+}
+
+TEST_F(ScreenDevice, TapGoesToTheWindowUnderThePointInClientCoordinatesAndBringsItForward) {
+    Painter below({"0", "40", "120", "100", "FF0000"});
+    Painter above({"80", "60", "120", "100", "0000FF"});
+    ASSERT_EQ(screenshot().at(100, 80), 0x0000FFu);
+
+    ASSERT_EQ(devicectl({"tap", "10", "50"}).exit_code, 0);
+    EXPECT_EQ(below.line(), "main pen down 10 10");
+    EXPECT_EQ(below.line(), "main pen up 10 10");
+    EXPECT_EQ(screenshot().at(100, 80), 0xFF0000u) << "the tapped window came to the front";
+
+    ASSERT_EQ(devicectl({"press", "150", "150"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"move", "160", "155"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"release", "170", "158"}).exit_code, 0);
+    EXPECT_EQ(above.line(), "main pen down 70 90");
+    EXPECT_EQ(above.line(), "main pen move 80 95");
+    EXPECT_EQ(above.line(), "main pen up 90 98");
+
+    // A window holding the capture takes the stylus wherever it goes.
+    below.tell("capture");
+    EXPECT_EQ(below.line(), "captured");
+    ASSERT_EQ(devicectl({"tap", "230", "300"}).exit_code, 0);
+    EXPECT_EQ(below.line(), "main pen down 230 260");
+}
+
+TEST_F(ScreenDevice, KeysAndTypedTextReachTheFocusedWindow) {
+    Painter window({"0", "26", "240", "200", "FFFFFF", "child"});
+    ASSERT_EQ(devicectl({"tap", "10", "200"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child pen down 10 74");
+    EXPECT_EQ(window.line(), "child pen up 10 74");
+
+    ASSERT_EQ(devicectl({"key", "a"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child key down 0x41");
+    EXPECT_EQ(window.line(), "child char 0x61");
+    EXPECT_EQ(window.line(), "child key up 0x41");
+    ASSERT_EQ(devicectl({"key", "talk", "down"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child key down 0x72");
+    ASSERT_EQ(devicectl({"type", "é!"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child char 0xE9");
+    EXPECT_EQ(window.line(), "child char 0x21");
+}
+
+TEST_F(ScreenDevice, RotationSwapsTheScreenAndIsAnnounced) {
+    Painter window({"0", "0", "100", "100", "00FF00"});
+    Finished turned = devicectl({"rotate"});
+    ASSERT_EQ(turned.exit_code, 0) << turned.err;
+    EXPECT_EQ(turned.out, "rotation: 90\nscreen: 320x240\n");
+    EXPECT_EQ(window.line(), "setting 0x3002 320x240");
+    Picture picture = screenshot();
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 240);
+    EXPECT_EQ(picture.at(50, 50), 0x00FF00u);
+    EXPECT_NE(devicectl({"status"}).out.find("rotation: 90"), std::string::npos);
+
+    EXPECT_EQ(devicectl({"rotate", "0"}).out, "rotation: 0\nscreen: 240x320\n");
+    EXPECT_EQ(window.line(), "setting 0x3002 240x320");
+}
+
+TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"tap", "240", "10"}, 2},
+        {{"tap", "-1", "10"}, 2},
+        {{"tap", "x", "1"}, 2},
+        {{"tap", "1"}, 2},
+        {{"move", "1", "1"}, 1},
+        {{"release", "1", "1"}, 1},
+        {{"key", "nosuchkey"}, 2},
+        {{"key", "a", "sideways"}, 2},
+        {{"type"}, 2},
+        {{"rotate", "45"}, 2},
+        {{"screenshot"}, 2},
+        {{"sync", "0"}, 2},
+        {{"screenshot", "/nonexistent-folder/x.png"}, 1},
+    };
+    for (const Case& c : cases) {
+        Finished f = devicectl(c.args);
+        EXPECT_EQ(f.exit_code, c.code) << c.args[0];
+        EXPECT_FALSE(f.err.empty()) << c.args[0];
+    }
+    ASSERT_EQ(devicectl({"press", "5", "5"}).exit_code, 0);
+    EXPECT_EQ(devicectl({"tap", "5", "5"}).exit_code, 1) << "the stylus is already down";
+    EXPECT_EQ(devicectl({"release", "5", "5"}).exit_code, 0);
+}
+
+} // namespace
+} // namespace device_test

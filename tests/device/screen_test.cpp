@@ -1,0 +1,106 @@
+// The framebuffer put together from what programs painted, without a device process.
+#include "device/screen.h"
+
+#include <gtest/gtest.h>
+
+namespace device {
+namespace {
+
+namespace ww = platform::window_wire;
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { space_ = windows_.join(1, 100).space; }
+
+    std::uint32_t window(std::uint32_t low, int left, int top, int right, int bottom,
+                         bool visible = true) {
+        const std::uint32_t hwnd = space_ << WindowRegistry::kSpaceShift | low;
+        ww::WireInfo info;
+        info.left = left;
+        info.top = top;
+        info.right = right;
+        info.bottom = bottom;
+        info.visible = visible;
+        windows_.add(1, hwnd, info);
+        return hwnd;
+    }
+    // Fills a window's whole client area with one colour.
+    bool fill(std::uint32_t hwnd, int width, int height, std::uint32_t colour) {
+        return screen_.paint(hwnd, width, height, 0, 0, width, height,
+                             std::vector<std::uint32_t>(std::size_t(width) * height, colour));
+    }
+    std::uint32_t at(int x, int y) {
+        return screen_.compose(windows_)[std::size_t(y) * screen_.width() + x];
+    }
+
+    WindowRegistry windows_;
+    std::uint32_t space_ = 0;
+    Screen screen_{40, 30};
+};
+
+TEST_F(ScreenTest, WindowsShowInZOrderAndUnpaintedPartsStayWhite) {
+    std::uint32_t lower = window(1, 0, 0, 20, 20);
+    std::uint32_t upper = window(2, 10, 10, 30, 30); // new windows go on top
+    ASSERT_TRUE(fill(lower, 20, 20, 0x112233));
+    ASSERT_TRUE(screen_.paint(upper, 20, 20, 0, 0, 2, 1, {0xAA0000, 0xBB0000}));
+    EXPECT_EQ(at(5, 5), 0x112233u);
+    EXPECT_EQ(at(10, 10), 0xAA0000u);
+    EXPECT_EQ(at(11, 10), 0xBB0000u);
+    EXPECT_EQ(at(15, 15), Screen::kUnpainted) << "the upper window covers, painted or not";
+    EXPECT_EQ(at(35, 5), Screen::kDesktop);
+    EXPECT_EQ(Screen::window_at(windows_, 15, 15), upper);
+    EXPECT_EQ(Screen::window_at(windows_, 5, 5), lower);
+    EXPECT_EQ(Screen::window_at(windows_, 35, 5), 0u);
+
+    windows_.place(lower, 0);
+    EXPECT_EQ(at(15, 15), 0x112233u) << "raised";
+}
+
+TEST_F(ScreenTest, HiddenOrMinimisedOrGoneWindowsAreNotShown) {
+    std::uint32_t hidden = window(1, 0, 0, 10, 10, false);
+    std::uint32_t minimised = window(2, 10, 0, 20, 10);
+    ww::WireInfo info = windows_.find(minimised)->info;
+    info.minimized = true;
+    windows_.update(1, minimised, info);
+    std::uint32_t gone = window(3, 20, 0, 30, 10);
+    for (std::uint32_t w : {hidden, minimised, gone})
+        ASSERT_TRUE(fill(w, 10, 10, 0xFF00FF));
+    windows_.remove(1, gone);
+    for (int x : {5, 15, 25})
+        EXPECT_EQ(at(x, 5), Screen::kDesktop) << x;
+    EXPECT_EQ(Screen::window_at(windows_, 5, 5), 0u);
+}
+
+TEST_F(ScreenTest, PaintOutsideTheClientAreaIsRefusedAndKeepsNothing) {
+    std::uint32_t w = window(1, 0, 0, 10, 10);
+    struct Case {
+        int client_w, client_h, left, top, width, height;
+        std::size_t count;
+    };
+    const Case refused[] = {
+        {10, 10, 5, 0, 6, 1, 6},     {10, 10, 0, 9, 1, 2, 2}, {10, 10, -1, 0, 1, 1, 1},
+        {10, 10, 0, 0, 2, 2, 3},     {0, 10, 0, 0, 1, 1, 1},  {10, 10, 0, 0, 0, 1, 0},
+        {100000, 10, 0, 0, 1, 1, 1},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(screen_.paint(w, c.client_w, c.client_h, c.left, c.top, c.width, c.height,
+                                   std::vector<std::uint32_t>(c.count, 0xFF0000)))
+            << c.left << "," << c.top << " " << c.width << "x" << c.height;
+    EXPECT_EQ(at(5, 5), Screen::kUnpainted);
+}
+
+TEST_F(ScreenTest, ResizedClientKeepsTheCommonPartAndRotationSwapsTheFrame) {
+    std::uint32_t w = window(1, 0, 0, 20, 20);
+    ASSERT_TRUE(fill(w, 10, 10, 0x00FF00));
+    ASSERT_TRUE(screen_.paint(w, 20, 20, 15, 15, 1, 1, {0x0000FF}));
+    EXPECT_EQ(at(5, 5), 0x00FF00u);
+    EXPECT_EQ(at(12, 12), Screen::kUnpainted);
+    EXPECT_EQ(at(15, 15), 0x0000FFu);
+
+    screen_.set_size(30, 40);
+    EXPECT_EQ(screen_.compose(windows_).size(), 30u * 40u);
+    EXPECT_EQ(at(5, 5), 0x00FF00u);
+}
+
+} // namespace
+} // namespace device

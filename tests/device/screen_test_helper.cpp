@@ -1,0 +1,163 @@
+// A program for the screen tests: one top-level window filled with a colour, optionally with a
+// child window over its lower half in the opposite colour, reporting on its standard output the
+// input that reaches them ("main pen down 10 20", "child key down 0x41", "child char 0x61") and
+// changes of the screen ("setting 0x3002 320x240"). Lines on its standard input steer it:
+// "capture" (the main window takes the pen), "colour RRGGBB" (repaint), "quit".
+//   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child]
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr UINT kLine = WM_APP + 1; // a line of input, to the main thread
+
+HWND g_main = nullptr;
+HWND g_child = nullptr;
+COLORREF g_colour = 0;
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+COLORREF colour_of(const std::string& rrggbb) {
+    const unsigned long v = std::strtoul(rrggbb.c_str(), nullptr, 16);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+std::string name_of(HWND hwnd) {
+    return hwnd == g_child ? "child" : "main";
+}
+
+void paint(HWND hwnd, COLORREF colour) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    const auto x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+    switch (message) {
+    case WM_PAINT:
+        paint(hwnd, hwnd == g_child ? (~g_colour & 0xFFFFFF) : g_colour);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (hwnd == g_child)
+            SetFocus(hwnd);
+        say(name_of(hwnd) + " pen down " + std::to_string(x) + " " + std::to_string(y));
+        return 0;
+    case WM_MOUSEMOVE:
+        say(name_of(hwnd) + " pen move " + std::to_string(x) + " " + std::to_string(y));
+        return 0;
+    case WM_LBUTTONUP:
+        say(name_of(hwnd) + " pen up " + std::to_string(x) + " " + std::to_string(y));
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        say(name_of(hwnd) + (message == WM_KEYDOWN ? " key down " : " key up ") +
+            hex(unsigned(wparam)));
+        return 0;
+    case WM_CHAR:
+        say(name_of(hwnd) + " char " + hex(unsigned(wparam)));
+        return 0;
+    case WM_SETTINGCHANGE:
+        say("setting " + hex(unsigned(wparam)) + " " +
+            std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+            std::to_string(GetSystemMetrics(SM_CYSCREEN)));
+        return 0;
+    case WM_DESTROY:
+        if (hwnd == g_main)
+            PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
+void read_input(DWORD thread) {
+    std::thread([thread] {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, stdin)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string(line)));
+        }
+        PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string("quit")));
+    }).detach();
+}
+
+// False ends the program.
+bool on_line(const std::string& line) {
+    if (line == "quit")
+        return false;
+    if (line == "capture") {
+        SetCapture(g_main);
+        say("captured");
+    } else if (line.rfind("colour ", 0) == 0) {
+        g_colour = colour_of(line.substr(7));
+        InvalidateRect(g_main, nullptr, TRUE);
+        if (g_child)
+            InvalidateRect(g_child, nullptr, TRUE);
+        say("recoloured");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: screen_test_helper X Y WIDTH HEIGHT RRGGBB [child]\n");
+        return 2;
+    }
+    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
+    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    g_colour = colour_of(argv[5]);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = window_proc;
+    wc.lpszClassName = u"ScreenTestWindow";
+    RegisterClassW(&wc);
+    g_main = CreateWindowExW(0, wc.lpszClassName, u"screen test", WS_POPUP | WS_VISIBLE, x, y,
+                             width, height, nullptr, nullptr, nullptr, nullptr);
+    if (argc > 6 && std::string(argv[6]) == "child")
+        g_child = CreateWindowExW(0, wc.lpszClassName, u"", WS_CHILD | WS_VISIBLE, 0, height / 2,
+                                  width, height - height / 2, g_main, nullptr, nullptr, nullptr);
+    if (!g_main)
+        return 1;
+    SetForegroundWindow(g_main);
+    UpdateWindow(g_main);
+    read_input(GetCurrentThreadId());
+    say("ready");
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!msg.hwnd && msg.message == kLine) {
+            auto* line = reinterpret_cast<std::string*>(msg.lParam);
+            const bool go_on = on_line(*line);
+            delete line;
+            if (!go_on)
+                break;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
