@@ -71,9 +71,10 @@ public:
                 return; // the desktop takes no input
             peer = e->peer;
         }
-        wire::Writer w = event(ww::WindowEventKind::pen, hwnd);
-        w.u32(message).u32(std::uint32_t(x)).u32(std::uint32_t(y));
-        send_input(peer, w);
+        // The stylus moves only while it is down, but its landing moves the cursor there first.
+        if (message == WM_LBUTTONDOWN)
+            send_pen(peer, hwnd, WM_MOUSEMOVE, x, y);
+        send_pen(peer, hwnd, message, x, y);
     }
 
     void key(std::uint32_t virtual_key, bool down) override {
@@ -302,6 +303,12 @@ private:
         wire::Writer w(ww::kWindowEvent, 0);
         w.u8(static_cast<std::uint8_t>(kind)).u32(hwnd);
         return w;
+    }
+
+    void send_pen(PeerId peer, std::uint32_t hwnd, std::uint32_t message, int x, int y) {
+        wire::Writer w = event(ww::WindowEventKind::pen, hwnd);
+        w.u32(message).u32(std::uint32_t(x)).u32(std::uint32_t(y));
+        send_input(peer, w);
     }
 
     void send_input(PeerId peer, wire::Writer& w) {

@@ -94,6 +94,7 @@ TEST_F(ScreenDevice, TapGoesToTheWindowUnderThePointInClientCoordinatesAndBrings
     ASSERT_EQ(screenshot().at(100, 80), 0x0000FFu);
 
     ASSERT_EQ(devicectl({"tap", "10", "50"}).exit_code, 0);
+    EXPECT_EQ(below.line(), "main pen move 10 10") << "the stylus lands";
     EXPECT_EQ(below.line(), "main pen down 10 10");
     EXPECT_EQ(below.line(), "main pen up 10 10");
     EXPECT_EQ(screenshot().at(100, 80), 0xFF0000u) << "the tapped window came to the front";
@@ -101,6 +102,7 @@ TEST_F(ScreenDevice, TapGoesToTheWindowUnderThePointInClientCoordinatesAndBrings
     ASSERT_EQ(devicectl({"press", "150", "150"}).exit_code, 0);
     ASSERT_EQ(devicectl({"move", "160", "155"}).exit_code, 0);
     ASSERT_EQ(devicectl({"release", "170", "158"}).exit_code, 0);
+    EXPECT_EQ(above.line(), "main pen move 70 90");
     EXPECT_EQ(above.line(), "main pen down 70 90");
     EXPECT_EQ(above.line(), "main pen move 80 95");
     EXPECT_EQ(above.line(), "main pen up 90 98");
@@ -109,12 +111,14 @@ TEST_F(ScreenDevice, TapGoesToTheWindowUnderThePointInClientCoordinatesAndBrings
     below.tell("capture");
     EXPECT_EQ(below.line(), "captured");
     ASSERT_EQ(devicectl({"tap", "230", "300"}).exit_code, 0);
+    EXPECT_EQ(below.line(), "main pen move 230 260");
     EXPECT_EQ(below.line(), "main pen down 230 260");
 }
 
 TEST_F(ScreenDevice, KeysAndTypedTextReachTheFocusedWindow) {
     Painter window({"0", "26", "240", "200", "FFFFFF", "child"});
     ASSERT_EQ(devicectl({"tap", "10", "200"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child pen move 10 74");
     EXPECT_EQ(window.line(), "child pen down 10 74");
     EXPECT_EQ(window.line(), "child pen up 10 74");
 
