@@ -52,6 +52,8 @@ public:
                     " cannot be shown";
             return false;
         }
+        // The device takes its signals itself; SDL must not turn them into window events.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = std::string("SDL could not start video: ") + SDL_GetError();
             return false;

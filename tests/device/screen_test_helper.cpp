@@ -4,6 +4,8 @@
 // changes of the screen ("setting 0x3002 320x240"). Lines on its standard input steer it:
 // "capture" (the main window takes the pen), "colour RRGGBB" (repaint), "quit".
 //   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child]
+#include "tests/device/helper_input.h"
+
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/window.h"
@@ -11,20 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
-constexpr UINT kLine = WM_APP + 1; // a line of input, to the main thread
+using device_test::forward_input_lines;
+using device_test::kInputLine;
+using device_test::say;
 
 HWND g_main = nullptr;
 HWND g_child = nullptr;
 COLORREF g_colour = 0;
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 std::string hex(unsigned value) {
     char text[16];
@@ -91,19 +89,6 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-void read_input(DWORD thread) {
-    std::thread([thread] {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
-            std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string(line)));
-        }
-        PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string("quit")));
-    }).detach();
-}
-
 // False ends the program.
 bool on_line(const std::string& line) {
     if (line == "quit")
@@ -144,11 +129,11 @@ int main(int argc, char** argv) {
         return 1;
     SetForegroundWindow(g_main);
     UpdateWindow(g_main);
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     say("ready");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!msg.hwnd && msg.message == kLine) {
+        if (!msg.hwnd && msg.message == kInputLine) {
             auto* line = reinterpret_cast<std::string*>(msg.lParam);
             const bool go_on = on_line(*line);
             delete line;

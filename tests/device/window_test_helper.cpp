@@ -12,18 +12,22 @@
 //                           of which sends back to this process before it answers.
 #include "foundation/application.h"
 
+#include "tests/device/helper_input.h"
+
 #include "platform/kernel.h"
 #include "platform/window.h"
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr UINT kLine = WM_APP + 1;     // a line of input, to the main thread
+using device_test::forward_input_lines;
+using device_test::kInputLine;
+using device_test::say;
+
 constexpr UINT kAsk = WM_USER + 1;     // answered with a send back to the asker, plus one
 constexpr UINT kDouble = WM_USER + 2;  // answered with wParam times two
 constexpr UINT kCounted = WM_USER + 3; // posted with 0, 1, 2, ...
@@ -40,25 +44,6 @@ std::string narrow(const char16_t* text, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         out += text[i] < 0x80 ? char(text[i]) : '?';
     return out;
-}
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-// Lines of standard input go to the main thread as thread messages; end of input is "quit".
-void read_input(DWORD thread) {
-    std::thread([thread] {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
-            std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string(line)));
-        }
-        PostThreadMessageW(thread, kLine, 0, reinterpret_cast<LPARAM>(new std::string("quit")));
-    }).detach();
 }
 
 HWND g_peer = nullptr;
@@ -144,7 +129,7 @@ int run(OnLine on_line) {
     g_reporting = true;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!msg.hwnd && msg.message == kLine) {
+        if (!msg.hwnd && msg.message == kInputLine) {
             std::string* line = reinterpret_cast<std::string*>(msg.lParam);
             bool go_on = on_line(*line);
             delete line;
@@ -179,7 +164,7 @@ int verb_start(const std::string& name, const std::string& command_line) {
     }
     HWND window = make_window(app.window_class_name(), wide(name));
     say(window ? "alone" : "no window");
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     return run([&](const std::string& line) {
         if (line == "release") {
             os::Application::release_instance_mutex();
@@ -193,7 +178,7 @@ int verb_start(const std::string& name, const std::string& command_line) {
 int verb_window(const std::string& cls, const std::string& title) {
     HWND window = make_window(wide(cls), wide(title));
     say(window ? "ready" : "no window");
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     return run(common_line);
 }
 
@@ -203,7 +188,7 @@ int verb_owned(const std::string& name) {
     HWND popup = make_window(app_class, wide(name), WS_POPUP, owner);
     HWND child = make_window(app_class, wide(name), WS_CHILD, owner);
     say(owner && popup && child ? "ready" : "no window");
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     return run(common_line);
 }
 
@@ -214,7 +199,7 @@ std::string outcome(bool ok, LRESULT result) {
 int verb_sender(const std::string& cls) {
     g_peer_class = wide(cls);
     say(peer() ? "found" : "not found");
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     return run([](const std::string& line) {
         DWORD_PTR result = 0;
         if (line.rfind("send ", 0) == 0) {
@@ -266,7 +251,7 @@ int verb_ping(const std::string& mine, const std::string& other, int count) {
     g_peer_class = wide(other);
     HWND window = make_window(wide(mine), wide(mine));
     say(window ? "ready" : "no window");
-    read_input(GetCurrentThreadId());
+    forward_input_lines(GetCurrentThreadId());
     return run([window, count](const std::string& line) {
         if (line != "go")
             return common_line(line);

@@ -1,0 +1,36 @@
+#pragma once
+// The helper programs of the device tests: their standard input as thread messages and their
+// reports on standard output, a line each.
+#include "platform/window.h"
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace device_test {
+
+// A line of input, as a thread message whose lParam is a `std::string*` the receiver deletes.
+constexpr UINT kInputLine = WM_APP + 1;
+
+inline void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Lines of standard input go to `thread` as kInputLine messages; end of input is "quit".
+inline void forward_input_lines(DWORD thread) {
+    std::thread([thread] {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, stdin)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            PostThreadMessageW(thread, kInputLine, 0,
+                               reinterpret_cast<LPARAM>(new std::string(line)));
+        }
+        PostThreadMessageW(thread, kInputLine, 0,
+                           reinterpret_cast<LPARAM>(new std::string("quit")));
+    }).detach();
+}
+
+} // namespace device_test
