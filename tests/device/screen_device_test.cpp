@@ -149,6 +149,18 @@ TEST_F(ScreenDevice, RotationSwapsTheScreenAndIsAnnounced) {
     EXPECT_EQ(window.line(), "setting 0x3002 240x320");
 }
 
+TEST_F(ScreenDevice, SyncGivesUpOnAProgramThatStopsTakingMessagesAndNamesIt) {
+    Painter window({"0", "0", "50", "50", "FFFFFF"});
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    window.tell("hang");
+    EXPECT_EQ(window.line(), "hanging");
+    ASSERT_EQ(devicectl({"tap", "10", "10"}).exit_code, 0);
+    Finished sync = devicectl({"sync", "1"});
+    EXPECT_EQ(sync.exit_code, 1);
+    EXPECT_NE(sync.err.find("(" + std::to_string(window.pid()) + ")"), std::string::npos)
+        << sync.err;
+}
+
 TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {
     struct Case {
         std::vector<std::string> args;

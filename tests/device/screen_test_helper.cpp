@@ -2,7 +2,8 @@
 // child window over its lower half in the opposite colour, reporting on its standard output the
 // input that reaches them ("main pen down 10 20", "child key down 0x41", "child char 0x61") and
 // changes of the screen ("setting 0x3002 320x240"). Lines on its standard input steer it:
-// "capture" (the main window takes the pen), "colour RRGGBB" (repaint), "quit".
+// "capture" (the main window takes the pen), "colour RRGGBB" (repaint), "hang" (its window
+// thread stops taking messages), "quit".
 //   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child]
 #include "tests/device/helper_input.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +95,11 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 bool on_line(const std::string& line) {
     if (line == "quit")
         return false;
+    if (line == "hang") {
+        say("hanging");
+        for (;;)
+            pause();
+    }
     if (line == "capture") {
         SetCapture(g_main);
         say("captured");
