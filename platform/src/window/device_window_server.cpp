@@ -391,8 +391,10 @@ public:
             POINT at{LONG(std::int32_t(r.u32())), LONG(std::int32_t(r.u32()))};
             if (!r.done())
                 malformed();
-            return queue_for(hwnd ? hwnd : capture_window(),
-                             [hwnd, message, at] { deliver_pen(hwnd, message, at); });
+            const HWND target = hwnd ? hwnd : capture_window();
+            if (!target)
+                return capture_changed(nullptr); // the capture went with its thread
+            return queue_for(target, [hwnd, message, at] { deliver_pen(hwnd, message, at); });
         }
         case ww::WindowEventKind::key: {
             UINT key = r.u32();
