@@ -33,5 +33,7 @@ void run_control(Server& server, const std::vector<std::string>& args, ControlAn
 
 // UTF-16 names of objects for the device's own output.
 std::string utf8(const std::u16string& text);
+// UTF-8 of the command line as UTF-16; a malformed sequence becomes U+FFFD.
+std::u16string utf16(const std::string& text);
 
 } // namespace device

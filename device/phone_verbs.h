@@ -19,7 +19,4 @@ void add_phone_verbs();
 
 int verb_contacts(Server& server, const std::vector<std::string>& args, std::string& out);
 
-// UTF-8 of the command line as UTF-16; a malformed sequence becomes U+FFFD.
-std::u16string utf16(const std::string& text);
-
 } // namespace device

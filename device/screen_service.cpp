@@ -35,15 +35,6 @@ bool parse_number(const std::string& text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-std::u16string utf16(const std::string& text) {
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    if (needed <= 0)
-        return {};
-    std::u16string out(std::size_t(needed), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), needed);
-    return out;
-}
-
 class ScreenService final : public ScreenInput {
 public:
     ScreenService(Server& server, DeviceLog& log, std::unique_ptr<DisplayWindow> display)
@@ -159,7 +150,7 @@ public:
                 server_.request_stop("its window was closed");
                 return next;
             }
-            const std::uint64_t seen = window_registry().version() + activity_ + rotations_;
+            const std::uint64_t seen = window_registry().version() + activity_;
             if (seen != shown_) {
                 shown_ = seen;
                 display_->show(screen_.compose(window_registry()), screen_.width(),
@@ -256,7 +247,7 @@ public:
         }
         server_.update_settings(settings);
         screen_.set_size(settings.width(), settings.height());
-        ++rotations_;
+        ++activity_; // the window shows the new size even when no program hears of it
         for (PeerId peer : window_registry().members()) {
             wire::Writer w = event(ww::WindowEventKind::display, 0);
             w.u32(std::uint32_t(settings.width())).u32(std::uint32_t(settings.height()));
@@ -371,8 +362,7 @@ private:
     Screen screen_;
     bool pen_down_ = false;
     PeerId capture_peer_ = 0;
-    std::uint64_t activity_ = 0;  // pixels taken and input given
-    std::uint64_t rotations_ = 0; // changes the window must show that no program made
+    std::uint64_t activity_ = 0; // pixels taken, input given, turns of the screen
     std::uint64_t shown_ = ~std::uint64_t(0);
 
     std::vector<SyncRequest> syncs_;

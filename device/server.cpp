@@ -116,12 +116,8 @@ void Server::add_ticker(Ticker ticker) {
 }
 
 void Server::run_tickers(Clock::time_point now) {
-    // A ticker may add another (a service starting its screen); indices stay valid.
-    for (std::size_t i = 0; i < tickers_.size(); ++i) {
-        Ticker ticker = tickers_[i].ticker;
-        std::optional<Clock::time_point> next = ticker(now);
-        tickers_[i].next = next;
-    }
+    for (TickerEntry& t : tickers_)
+        t.next = t.ticker(now);
 }
 
 pid_t Server::peer_pid(PeerId id) const {

@@ -83,6 +83,7 @@ public:
     // Runs once for each program whose connection ended, at the end of the loop's turn (never
     // inside a send), so a hook's service may send to other programs from it.
     void add_peer_gone_hook(std::function<void(PeerId)> hook);
+    // Before the server runs.
     void add_ticker(Ticker ticker);
     // The process of a connected program; 0 when it is gone.
     pid_t peer_pid(PeerId peer) const;

@@ -76,18 +76,16 @@ void add_window_service(Server& server) {
         registry().peer_gone(peer, out);
         deliver(*s, out);
     });
-    server.add_peer_frame_handler(
-        ww::kWindowHello, [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
-            if (!r.done())
-                return false;
-            HandleSpace space = registry().join(peer, s->peer_pid(peer));
-            const Settings& settings = s->config().settings;
-            wire::Writer w = reply_to(h);
-            w.u32(space.space).u32(space.first_generation);
-            w.u32(std::uint32_t(settings.screen_width)).u32(std::uint32_t(settings.screen_height));
-            s->send_to(peer, w.finish());
-            return true;
-        });
+    server.add_peer_frame_handler(ww::kWindowHello,
+                                  [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
+                                      if (!r.done())
+                                          return false;
+                                      HandleSpace space = registry().join(peer, s->peer_pid(peer));
+                                      wire::Writer w = reply_to(h);
+                                      w.u32(space.space).u32(space.first_generation);
+                                      s->send_to(peer, w.finish());
+                                      return true;
+                                  });
     auto add_or_update = [](bool add) {
         return [add](PeerId peer, const wire::Header&, wire::Reader& r) {
             std::uint32_t hwnd = r.u32();

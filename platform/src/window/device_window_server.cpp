@@ -311,7 +311,6 @@ public:
 
     // The device writes its settings before it announces a change, so they are always current.
     RECT screen() override { return display_screen(); }
-    RECT work_area() override { return work_area_of(screen()); }
 
     bool shows_pixels() override { return true; }
     void show_pixels(HWND top_level, SIZE client, const RECT& area,
@@ -565,8 +564,6 @@ WindowServer* connect_device_server() {
     wire::Reader r = reply.reader();
     std::uint32_t space = r.u32();
     std::uint32_t first_generation = r.u32();
-    r.u32(); // the screen's size when the program joined; display_screen() follows changes
-    r.u32();
     if (!r.done())
         device::device_lost(c->root(), "the device sent a malformed window frame");
     if (space == 0) {

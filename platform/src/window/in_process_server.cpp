@@ -69,7 +69,6 @@ public:
         }
         return display_screen();
     }
-    RECT work_area() override { return work_area_of(screen()); }
 
     void set_screen(int width, int height) {
         std::lock_guard<std::mutex> guard(lock_);

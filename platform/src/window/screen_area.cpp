@@ -17,9 +17,9 @@ RECT display_screen() {
     return RECT{0, 0, mode.width, mode.height};
 }
 
-RECT work_area_of(const RECT& screen) {
-    return RECT{screen.left, std::min(screen.top + kTitleBarHeight, screen.bottom), screen.right,
-                screen.bottom};
+RECT WindowServer::work_area() {
+    const RECT s = screen();
+    return RECT{s.left, std::min(s.top + kTitleBarHeight, s.bottom), s.right, s.bottom};
 }
 
 } // namespace platform::window

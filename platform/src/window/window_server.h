@@ -59,9 +59,10 @@ public:
     // The pen capture of this process moved to a window (null: released).
     virtual void capture_changed(HWND window) = 0;
 
-    // The screen, and the part of it that windows placed by default take.
+    // The screen, and the part of it that windows placed by default take: all of it below the
+    // title bar.
     virtual RECT screen() = 0;
-    virtual RECT work_area() = 0;
+    RECT work_area();
 
     // A server that shows the screen takes what programs paint: an area of a top-level window's
     // client area (its size given) as 0x00RRGGBB pixels, row by row.
@@ -72,8 +73,6 @@ public:
 
 // The screen as the device's settings describe it now (its size follows rotation).
 RECT display_screen();
-// The screen less the title bar along its top, where windows placed by default sit.
-RECT work_area_of(const RECT& screen);
 
 // The process's window server: the in-process one until another is installed.
 WindowServer& server();

@@ -9,7 +9,8 @@
 namespace platform::window_wire {
 
 // Requests (program -> device).
-// window_hello: -> space u32, first generation u32, screen width u32, screen height u32.
+// window_hello: -> space u32, first generation u32. (Programs read the screen's size from the
+// device's settings, which follow rotation.)
 inline constexpr std::uint16_t kWindowHello = 32;
 // window_add, window_update: hwnd u32, info. No reply.
 inline constexpr std::uint16_t kWindowAdd = 33;
