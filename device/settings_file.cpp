@@ -11,16 +11,10 @@
 namespace device {
 namespace {
 
-// Matches the reader's own limit: a settings file is a few lines.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+constexpr std::size_t kMaxSettingsBytes = platform::DeviceSettings::kMaxBytes;
 
 std::string_view trim(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return platform::DeviceSettings::trim(text);
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

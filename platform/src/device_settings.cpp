@@ -3,12 +3,8 @@
 #include <fstream>
 
 namespace platform {
-namespace {
 
-// A settings file is a few lines; anything larger is not ours and is read only this far.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
-
-std::string_view trim(std::string_view text) {
+std::string_view DeviceSettings::trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
@@ -16,8 +12,6 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     return text;
 }
-
-} // namespace
 
 DeviceSettings DeviceSettings::parse(std::string_view text) {
     DeviceSettings settings;
@@ -50,7 +44,7 @@ DeviceSettings DeviceSettings::read(const std::string& host_path) {
     std::ifstream in(host_path, std::ios::binary);
     if (!in)
         return {};
-    std::string text(kMaxSettingsBytes, '\0');
+    std::string text(kMaxBytes, '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(std::size_t(in.gcount()));
     return parse(text);

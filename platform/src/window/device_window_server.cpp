@@ -280,13 +280,8 @@ public:
                 return false;
             }
             // Waiting on another program counts as idle here; that program is the busy one.
-            Queue& queue = engine().own_queue();
-            queue.waiting = true;
-            if (timed && !test_clock_active())
-                wait_condition().wait_for(lock, std::chrono::milliseconds(deadline - now));
-            else
-                wait_condition().wait(lock);
-            queue.waiting = false;
+            wait_for_change_locked(lock, engine().own_queue(),
+                                   timed ? std::optional(deadline) : std::nullopt);
         }
     }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -181,6 +182,10 @@ WindowPtr hit_test_locked(const std::vector<HWND>& order, POINT screen);
 void post_task_locked(Queue& queue, std::function<void()> task);
 // Handles one message sent to the calling thread; false when none waits.
 bool handle_one_sent_locked(Lock& lock);
+// The calling thread, with nothing it could take, waits for a change: until `deadline_ms` (on
+// the platform clock) at the latest when one is given, unless the test clock runs, which wakes
+// every wait itself. Meanwhile the thread counts as waiting for process_idle_locked.
+void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms);
 // Every thread of the process that has windows waits for input, and nothing is queued, due or
 // left to paint.
 bool process_idle_locked();

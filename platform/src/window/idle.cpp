@@ -1,9 +1,10 @@
 // Whether the process's window threads have run out of work, so that what the screen shows
-// stays as it is until new input or a timer comes.
+// stays as it is until new input or a timer comes; and the wait that marks a thread as such.
 #include "../kernel/clock.h"
 #include "engine.h"
 #include "platform/kernel.h"
 
+#include <chrono>
 #include <set>
 
 namespace platform::window {
@@ -22,6 +23,18 @@ bool paint_pending_locked(const Queue& queue) {
 }
 
 } // namespace
+
+void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms) {
+    queue.waiting = true;
+    if (deadline_ms && !test_clock_active()) {
+        const std::uint64_t now = now_ms();
+        if (*deadline_ms > now)
+            wait_condition().wait_for(lock, std::chrono::milliseconds(*deadline_ms - now));
+    } else {
+        wait_condition().wait(lock);
+    }
+    queue.waiting = false;
+}
 
 bool process_idle_locked() {
     Engine& e = engine();

@@ -142,16 +142,9 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait
         }
         if (!wait)
             return 2;
-        queue.waiting = true;
-        if (!queue.timers.empty() && !test_clock_active()) {
-            const std::uint64_t due = queue.timers.begin()->due;
-            const std::uint64_t now = now_ms();
-            if (due > now)
-                wait_condition().wait_for(lock, std::chrono::milliseconds(due - now));
-        } else {
-            wait_condition().wait(lock);
-        }
-        queue.waiting = false;
+        wait_for_change_locked(lock, queue,
+                               queue.timers.empty() ? std::nullopt
+                                                    : std::optional(queue.timers.begin()->due));
     }
 }
 

@@ -142,10 +142,7 @@ bool send_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT fl
             SetLastError(ERROR_TIMEOUT);
             return false;
         }
-        if (timed && !test_clock_active())
-            wait_condition().wait_for(lock, std::chrono::milliseconds(deadline - now));
-        else
-            wait_condition().wait(lock);
+        wait_for_change_locked(lock, e.own_queue(), timed ? std::optional(deadline) : std::nullopt);
     }
 }
 
