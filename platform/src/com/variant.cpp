@@ -2,6 +2,29 @@
 
 #include <cstring>
 
+namespace {
+
+// The types whose value lives in the variant itself: nothing to copy or free.
+bool holds_plain_value(VARTYPE type) {
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_UI1:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void VariantInit(VARIANTARG* variant) {
     if (!variant)
         return;
@@ -20,19 +43,9 @@ HRESULT VariantClear(VARIANTARG* variant) {
         if (variant->punkVal)
             variant->punkVal->Release();
         break;
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_UI1:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-        break;
     default:
-        return DISP_E_BADVARTYPE;
+        if (!holds_plain_value(variant->vt))
+            return DISP_E_BADVARTYPE;
     }
     VariantInit(variant);
     return S_OK;
@@ -56,19 +69,9 @@ HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source) {
         if (source->punkVal)
             source->punkVal->AddRef();
         break;
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R8:
-    case VT_BOOL:
-    case VT_UI1:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-        break;
     default:
-        return DISP_E_BADVARTYPE;
+        if (!holds_plain_value(source->vt))
+            return DISP_E_BADVARTYPE;
     }
     HRESULT hr = VariantClear(destination);
     if (FAILED(hr)) {

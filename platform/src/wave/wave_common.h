@@ -43,6 +43,32 @@ private:
     void* handle_ = nullptr;
 };
 
+// Ends the open call of an input or output device whose stream is open: a format query only
+// checked and closes it again; otherwise the device gets its handle and its owner the open
+// notice. An open nobody hears of would leave its owner waiting for ever, so it is undone.
+template <class Device, class Handle>
+MMRESULT finish_open(const std::shared_ptr<Device>& device, DWORD flags, DWORD_PTR callback,
+                     Handle* out, UINT open_message) {
+    if (flags & WAVE_FORMAT_QUERY) {
+        device->stream.reset();
+        return MMSYSERR_NOERROR;
+    }
+    HANDLE handle = platform::insert_handle(device);
+    if (!handle) {
+        device->stream.reset();
+        return MMSYSERR_NOMEM;
+    }
+    device->notifier = Notifier(flags, callback, handle);
+    *out = reinterpret_cast<Handle>(handle);
+    if (!device->notifier.notify(open_message)) {
+        *out = nullptr;
+        platform::close_handle(handle);
+        device->stream.reset();
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 // Closes an input or output device: refused while buffers are queued; the device's stream ends
 // and the close notice goes out. Both device kinds have the same queue, locks and notifier.
 template <class Device>

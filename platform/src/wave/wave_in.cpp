@@ -106,25 +106,7 @@ MMRESULT waveInOpen(LPHWAVEIN out, UINT device_id, LPCWAVEFORMATEX format, DWORD
     auto device = std::make_shared<WaveInDevice>(stream_format);
     if (MMRESULT r = current_backend()->open_input(stream_format, *device, device->stream))
         return r;
-    if (flags & WAVE_FORMAT_QUERY) {
-        device->stream.reset();
-        return MMSYSERR_NOERROR;
-    }
-    HANDLE handle = platform::insert_handle(device);
-    if (!handle) {
-        device->stream.reset();
-        return MMSYSERR_NOMEM;
-    }
-    device->notifier = Notifier(flags, callback, handle);
-    *out = reinterpret_cast<HWAVEIN>(handle);
-    // An open nobody hears of would leave its owner waiting for ever.
-    if (!device->notifier.notify(MM_WIM_OPEN)) {
-        *out = nullptr;
-        platform::close_handle(handle);
-        device->stream.reset();
-        return MMSYSERR_INVALPARAM;
-    }
-    return MMSYSERR_NOERROR;
+    return finish_open(device, flags, callback, out, MM_WIM_OPEN);
 }
 
 MMRESULT waveInClose(HWAVEIN handle) {
