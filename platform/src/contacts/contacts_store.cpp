@@ -1,6 +1,7 @@
 #include "contacts_store.h"
 
 #include "../files/device_root.h"
+#include "../sqlite/write_ahead_log.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -111,7 +112,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, bool create, HRESULT
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Reading the header here is what rejects a file that is not a database.
-    if (!exec(db, "PRAGMA journal_mode = WAL"))
+    if (sqlite::use_write_ahead_log(db, kBusyTimeoutMs) != SQLITE_OK)
         return nullptr;
     int version = user_version(db);
     if (version == 0) {

@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include "../sqlite/write_ahead_log.h"
 #include "platform/errors.h"
 
 #include <bit>
@@ -140,7 +141,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, LONG& error) {
         return nullptr;
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Reading the header here is what rejects a file that is not a database.
-    if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if (sqlite::use_write_ahead_log(db, kBusyTimeoutMs) != SQLITE_OK ||
         sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return nullptr;
     int version = 0;
