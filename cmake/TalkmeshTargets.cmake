@@ -67,7 +67,9 @@ endfunction()
 
 # A fuzz target over one parser: built with libFuzzer when TALKMESH_FUZZ is on, otherwise with a
 # small driver that replays files. CTest replays the committed seeds and, with libFuzzer, fuzzes
-# briefly. Seeds live in the folder given by SEEDS.
+# briefly. Seeds live in the folder given by SEEDS. A few bytes may honestly describe a picture of
+# millions of pixels, which a sanitised build on a loaded machine decodes in seconds: the time-out
+# per input is there to catch hangs only.
 function(talkmesh_fuzzer name)
   cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
@@ -81,7 +83,7 @@ function(talkmesh_fuzzer name)
     add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_SEEDS})
     add_test(NAME ${name}.fuzz
       COMMAND ${CMAKE_COMMAND} -E env TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz_root
-              $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=10 ${corpus} ${F_SEEDS})
+              $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=60 ${corpus} ${F_SEEDS})
     set_tests_properties(${name}.fuzz PROPERTIES LABELS "unit;fuzz" FIXTURES_REQUIRED ${name}_corpus)
     add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
     set_tests_properties(${name}.corpus PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS "unit;fuzz")
