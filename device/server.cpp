@@ -168,13 +168,13 @@ int Server::run() {
     run_tickers(started_);
     while (!stopping_) {
         std::vector<pollfd> fds;
-        std::vector<Peer*> order;
+        std::vector<PeerId> order;
         fds.push_back({signal_fd_, POLLIN, 0});
         fds.push_back({listen_fd_, POLLIN, 0});
         for (auto& [id, p] : peers_) {
             short events = short((p->closing ? 0 : POLLIN) | (p->output.empty() ? 0 : POLLOUT));
             fds.push_back({p->fd, events, 0});
-            order.push_back(p.get());
+            order.push_back(id);
         }
         int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
@@ -191,15 +191,23 @@ int Server::run() {
             }
             if (fds[1].revents & POLLIN)
                 accept_peers();
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                Peer& p = *order[i];
-                short revents = fds[i + 2].revents;
-                if (!p.gone && (revents & (POLLIN | POLLHUP | POLLERR)) && !p.closing)
-                    read_from(p);
-                if (!p.gone && (revents & (POLLHUP | POLLERR)) && p.closing)
-                    drop(p, "left");
-                if (!p.gone && (revents & POLLOUT))
-                    flush(p);
+            // Programs that ended go first, with their windows and objects, so that a question
+            // asked in the same turn never sees what a program that already ended left behind.
+            for (bool ended : {true, false}) {
+                for (std::size_t i = 0; i < order.size(); ++i) {
+                    short revents = fds[i + 2].revents;
+                    auto found = peers_.find(order[i]);
+                    if (found == peers_.end() || ((revents & (POLLHUP | POLLERR)) != 0) != ended)
+                        continue;
+                    Peer& p = *found->second;
+                    if (!p.gone && (revents & (POLLIN | POLLHUP | POLLERR)) && !p.closing)
+                        read_from(p);
+                    if (!p.gone && (revents & (POLLHUP | POLLERR)) && p.closing)
+                        drop(p, "left");
+                    if (!p.gone && (revents & POLLOUT))
+                        flush(p);
+                }
+                remove_gone_peers();
             }
         }
         objects_.expire(now);

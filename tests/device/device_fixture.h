@@ -1,12 +1,13 @@
 #pragma once
 // The fixture of tests that need a device: a private root, a device started there with --stay,
-// and the device stopped (and found to have exited cleanly) at the end.
+// and the device stopped (and found to have exited cleanly) at the end, its log shown on failure.
 #include "tests/device/device_harness.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 
 namespace device_test {
@@ -20,7 +21,12 @@ protected:
         device_.emplace();
         ASSERT_EQ(devicectl({"status"}).exit_code, 0) << "the device did not start";
     }
-    void TearDown() override { EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly"; }
+    void TearDown() override {
+        EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        // A failure on a loaded machine is easier to explain with what the device saw.
+        if (HasFailure())
+            std::cerr << "device log:\n" << device_log();
+    }
 
     test_support::TempDeviceRoot root_;
     std::optional<RunningDevice> device_;

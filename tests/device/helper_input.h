@@ -1,6 +1,7 @@
 #pragma once
 // The helper programs of the device tests: their standard input as thread messages and their
 // reports on standard output, a line each.
+#include "platform/kernel.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -17,8 +18,12 @@ inline void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// Lines of standard input go to `thread` as kInputLine messages; end of input is "quit".
-inline void forward_input_lines(DWORD thread) {
+// Lines of standard input go to the calling thread as kInputLine messages; end of input is
+// "quit". The thread gets its queue first, since a post to a thread without one is lost.
+inline void forward_input_lines() {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    DWORD thread = GetCurrentThreadId();
     std::thread([thread] {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, stdin)) {

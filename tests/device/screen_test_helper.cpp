@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     SetForegroundWindow(g_main);
     UpdateWindow(g_main);
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     say("ready");
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -164,7 +164,7 @@ int verb_start(const std::string& name, const std::string& command_line) {
     }
     HWND window = make_window(app.window_class_name(), wide(name));
     say(window ? "alone" : "no window");
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     return run([&](const std::string& line) {
         if (line == "release") {
             os::Application::release_instance_mutex();
@@ -178,7 +178,7 @@ int verb_start(const std::string& name, const std::string& command_line) {
 int verb_window(const std::string& cls, const std::string& title) {
     HWND window = make_window(wide(cls), wide(title));
     say(window ? "ready" : "no window");
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     return run(common_line);
 }
 
@@ -188,7 +188,7 @@ int verb_owned(const std::string& name) {
     HWND popup = make_window(app_class, wide(name), WS_POPUP, owner);
     HWND child = make_window(app_class, wide(name), WS_CHILD, owner);
     say(owner && popup && child ? "ready" : "no window");
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     return run(common_line);
 }
 
@@ -199,7 +199,7 @@ std::string outcome(bool ok, LRESULT result) {
 int verb_sender(const std::string& cls) {
     g_peer_class = wide(cls);
     say(peer() ? "found" : "not found");
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     return run([](const std::string& line) {
         DWORD_PTR result = 0;
         if (line.rfind("send ", 0) == 0) {
@@ -251,7 +251,7 @@ int verb_ping(const std::string& mine, const std::string& other, int count) {
     g_peer_class = wide(other);
     HWND window = make_window(wide(mine), wide(mine));
     say(window ? "ready" : "no window");
-    forward_input_lines(GetCurrentThreadId());
+    forward_input_lines();
     return run([window, count](const std::string& line) {
         if (line != "go")
             return common_line(line);

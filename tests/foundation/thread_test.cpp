@@ -39,11 +39,17 @@ TEST(WorkerThreads, ThreadThatEndsByItselfCanBeStartedAgainWithoutAWait) {
     Worker worker;
     worker.go.set();
     ASSERT_TRUE(worker.start());
-    while (worker.runs.load() == 0)
-        Sleep(1);
-    Sleep(5);
-    EXPECT_TRUE(worker.start());
+    // Once its body has returned the thread ends at some moment of its own; from then on a start
+    // succeeds. A start that never does, however long the first thread has been gone, is the fault.
+    bool restarted = false;
+    for (int tries = 0; tries < 10000 && !restarted; ++tries) {
+        restarted = worker.runs.load() > 0 && worker.start();
+        if (!restarted)
+            Sleep(1);
+    }
+    EXPECT_TRUE(restarted);
     EXPECT_TRUE(worker.wait_termination(-1));
+    EXPECT_EQ(worker.runs.load(), 2);
 }
 
 // The body raises its own priority, as the audio threads do, and reads back the platform value.

@@ -1,6 +1,7 @@
 // Listening for the magic word through the whole chain the application builds: the device's
 // scripted microphone, the recorder, the listening queue and the engine, polled every 0.2 s.
-// When a word is reported is judged by the microphone's sample position, never by the clock.
+// When a word is recognised is judged by the samples the engine had heard, never by the clock,
+// so that a loaded machine cannot make it late.
 #include "voice/active_buffer.h"
 #include "voice/air_engine.h"
 #include "voice/recorder_pcm.h"
@@ -29,20 +30,36 @@ using voice_test::speak;
 
 constexpr const char* kVoice = "-v en-us -p 50 -s 165";
 
-// The latest a word can be reported, counted from the end of the word in samples: the trailing
-// audio a template keeps, half a second after the best match, the buffer holding the best match
-// and the buffer that completes the half second, the poll interval, and the recorder's 100 ms
-// hand-over step.
+// The latest a word can be recognised, counted in samples heard from the end of the word: the
+// trailing audio a template keeps, half a second after the best match, and the buffer holding the
+// best match and the buffer that completes the half second.
 constexpr int64_t kTemplateTail = 8815;
 constexpr int64_t kHalfSecond = 11025;
 constexpr int64_t kBuffer = 4410;
-constexpr int64_t kPoll = 4410;
-constexpr int64_t kRecorderStep = 2205;
-constexpr int64_t kLatestReport = kTemplateTail + kHalfSecond + 2 * kBuffer + kPoll + kRecorderStep;
+constexpr int64_t kLatestRecognition = kTemplateTail + kHalfSecond + 2 * kBuffer;
 
 struct Report {
-    uint64_t position; // the microphone's, as the poll ran
+    uint64_t position; // samples the engine had heard when it first recognised the word
     int32_t index;
+};
+
+// The engine as the listening queue feeds it, noting how much it had heard when it recognised.
+class CountingEngine : public voice::AirEngine {
+public:
+    void on_data(const voice::PcmBuffer& buffer) override {
+        voice::AirEngine::on_data(buffer);
+        heard_ += static_cast<uint64_t>(buffer.size() / 2);
+        if (recognised_at_ == 0 && is_recognized())
+            recognised_at_ = heard_;
+    }
+    uint64_t recognised_at() {
+        os::ScopeLock held(&lock());
+        return recognised_at_;
+    }
+
+private:
+    uint64_t heard_ = 0;
+    uint64_t recognised_at_ = 0;
 };
 
 class ListeningForTheMagicWordAudio : public ::testing::Test {
@@ -114,7 +131,7 @@ protected:
         EXPECT_EQ(script_end, script.size() / 2);
 
         std::vector<Report> reports;
-        voice::AirEngine engine;
+        CountingEngine engine;
         engine.set_tags({magic_});
         engine.set_sensitivity(1.0);
         voice::ActiveBuffer air_buffer;
@@ -128,7 +145,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const uint64_t position = mic_position();
             if (engine.is_recognized())
-                reports.push_back({position, engine.take_result()});
+                reports.push_back({engine.recognised_at(), engine.take_result()});
             if (position >= script_end + 2 * 22050)
                 break;
             if (std::chrono::steady_clock::now() > give_up) {
@@ -155,7 +172,7 @@ TEST_F(ListeningForTheMagicWordAudio, MagicWordAmongOtherWordsIsReportedOnceInTi
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].index, 0);
     EXPECT_GT(reports[0].position, static_cast<uint64_t>(begin));
-    EXPECT_LE(reports[0].position, static_cast<uint64_t>(end + kLatestReport))
+    EXPECT_LE(reports[0].position, static_cast<uint64_t>(end + kLatestRecognition))
         << "the word ended at " << end;
 }
 
