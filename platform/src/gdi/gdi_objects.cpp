@@ -1,47 +1,29 @@
 #include "gdi_objects.h"
 
+#include "../kernel/handle_slots.h"
+
 #include "platform/errors.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace platform::gdi {
 namespace {
 
 constexpr std::uintptr_t kTag = std::uintptr_t(1) << 30;
-constexpr std::uintptr_t kSlotBits = 20;
-constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
-constexpr std::uintptr_t kGenerationLimit = std::uintptr_t(1) << (30 - kSlotBits);
 
-struct Slot {
-    std::shared_ptr<GdiObject> object;
-    std::uintptr_t generation = 1;
-};
-
-struct Table {
-    std::vector<Slot> slots;
-    std::vector<std::size_t> free_slots;
-};
+using Table = HandleSlots<GdiObject, 20, 10>; // below the tag
 
 Table& table() {
     static Table* t = new Table; // outlives static destructors that may still delete objects
     return *t;
 }
 
-Slot* find_slot(const void* handle) {
+// The table's own value of a GDI handle, or 0 for a value that is not one.
+std::uintptr_t untagged(const void* handle) {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
     if (value >= (std::uintptr_t(1) << 31) || !(value & kTag))
-        return nullptr;
-    value &= ~kTag;
-    std::size_t index = (value & kSlotMask);
-    std::uintptr_t generation = value >> kSlotBits;
-    Table& t = table();
-    if (index == 0 || index > t.slots.size())
-        return nullptr;
-    Slot& slot = t.slots[index - 1];
-    if (!slot.object || slot.generation != generation)
-        return nullptr;
-    return &slot;
+        return 0;
+    return value & ~kTag;
 }
 
 template <class T, class... Args>
@@ -61,29 +43,19 @@ std::mutex& gdi_mutex() {
 
 void* insert_object(std::shared_ptr<GdiObject> object) {
     std::lock_guard<std::mutex> guard(gdi_mutex());
-    Table& t = table();
-    std::size_t index;
-    if (!t.free_slots.empty()) {
-        index = t.free_slots.back();
-        t.free_slots.pop_back();
-    } else {
-        if (t.slots.size() >= kSlotMask) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-        index = t.slots.size();
-        t.slots.emplace_back();
+    GdiObject& held = *object;
+    std::uintptr_t value = table().insert(std::move(object), kTag);
+    if (value == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
     }
-    Slot& slot = t.slots[index];
-    void* handle = reinterpret_cast<void*>(kTag | (slot.generation << kSlotBits) | (index + 1));
-    object->handle = handle;
-    slot.object = std::move(object);
-    return handle;
+    held.handle = reinterpret_cast<void*>(value);
+    return held.handle;
 }
 
 std::shared_ptr<GdiObject> lookup_object_locked(const void* handle) {
-    Slot* slot = find_slot(handle);
-    return slot ? slot->object : nullptr;
+    const auto* object = table().find(untagged(handle));
+    return object ? *object : nullptr;
 }
 
 std::shared_ptr<GdiObject> lookup_object(const void* handle) {
@@ -92,15 +64,8 @@ std::shared_ptr<GdiObject> lookup_object(const void* handle) {
 }
 
 bool remove_object_locked(const void* handle) {
-    Slot* slot = find_slot(handle);
-    if (!slot)
-        return false;
     // The object itself may live on in a DC or a caller's reference; only the handle dies.
-    slot->object.reset();
-    slot->generation = slot->generation % (kGenerationLimit - 1) + 1;
-    Table& t = table();
-    t.free_slots.push_back(static_cast<std::size_t>(slot - t.slots.data()));
-    return true;
+    return table().remove(untagged(handle)) != nullptr;
 }
 
 std::shared_ptr<GdiObject> stock_white_brush() {

@@ -1,25 +1,15 @@
 #include "handle_table.h"
 
-#include "platform/errors.h"
+#include "handle_slots.h"
 
-#include <vector>
+#include "platform/errors.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uintptr_t kSlotBits = 20;
-constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
-constexpr std::uintptr_t kGenerationMask = (std::uintptr_t(1) << (31 - kSlotBits)) - 1;
-
-struct Slot {
-    std::shared_ptr<KernelObject> object;
-    std::uintptr_t generation = 1;
-};
-
 struct Table {
     std::mutex lock;
-    std::vector<Slot> slots;
-    std::vector<std::size_t> free_slots;
+    HandleSlots<KernelObject, 20, 11> slots; // handles stay below 2^31
 };
 
 Table& table() {
@@ -27,65 +17,42 @@ Table& table() {
     return *t;
 }
 
+// Kernel handles are below 2^31.
+bool in_range(HANDLE handle) {
+    return reinterpret_cast<std::uintptr_t>(handle) < (std::uintptr_t(1) << 31);
+}
+
 } // namespace
 
 HANDLE insert_handle(std::shared_ptr<KernelObject> object) {
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    std::size_t index;
-    if (!t.free_slots.empty()) {
-        index = t.free_slots.back();
-        t.free_slots.pop_back();
-    } else {
-        if (t.slots.size() >= kSlotMask) {
-            SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-            return nullptr;
-        }
-        index = t.slots.size();
-        t.slots.emplace_back();
-    }
-    Slot& slot = t.slots[index];
-    slot.object = std::move(object);
-    std::uintptr_t value = (slot.generation << kSlotBits) | (index + 1);
+    std::uintptr_t value = t.slots.insert(std::move(object));
+    if (value == 0)
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return reinterpret_cast<HANDLE>(value);
 }
 
-static Slot* find_slot(Table& t, HANDLE handle) {
-    auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == 0 || value >= (std::uintptr_t(1) << 31))
-        return nullptr;
-    std::size_t index = (value & kSlotMask) - 1;
-    std::uintptr_t generation = value >> kSlotBits;
-    if (index >= t.slots.size())
-        return nullptr;
-    Slot& slot = t.slots[index];
-    if (!slot.object || slot.generation != generation)
-        return nullptr;
-    return &slot;
-}
-
 std::shared_ptr<KernelObject> lookup_handle(HANDLE handle) {
+    if (!in_range(handle))
+        return nullptr;
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    Slot* slot = find_slot(t, handle);
-    return slot ? slot->object : nullptr;
+    const auto* object = t.slots.find(reinterpret_cast<std::uintptr_t>(handle));
+    return object ? *object : nullptr;
 }
 
 bool close_handle(HANDLE handle) {
+    if (!in_range(handle))
+        return false;
     std::shared_ptr<KernelObject> released;
     {
         Table& t = table();
         std::lock_guard<std::mutex> guard(t.lock);
-        Slot* slot = find_slot(t, handle);
-        if (!slot)
-            return false;
-        released = std::move(slot->object);
-        slot->object.reset();
-        slot->generation = (slot->generation % kGenerationMask) + 1;
-        t.free_slots.push_back(static_cast<std::size_t>(slot - t.slots.data()));
+        released = t.slots.remove(reinterpret_cast<std::uintptr_t>(handle));
     }
     // The object may end here, outside the table's lock.
-    return true;
+    return released != nullptr;
 }
 
 std::mutex& wait_mutex() {

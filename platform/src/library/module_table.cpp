@@ -1,46 +1,28 @@
 #include "module_table.h"
 
+#include "../kernel/handle_slots.h"
+
 #include "platform/kernel.h"
 
 #include <mutex>
-#include <vector>
 
 namespace platform::library {
 namespace {
 
-constexpr std::uintptr_t kSlotBits = 16;
-constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
-constexpr std::uintptr_t kGenerationLimit = std::uintptr_t(1) << (31 - kSlotBits);
 // Below every table handle (their generation starts at 1).
 const std::uintptr_t kProgramModule = 0x1000;
 
-struct Slot {
-    ModulePtr module;
-    std::uintptr_t generation = 1;
-};
-
-struct Table {
-    std::vector<Slot> slots;
-    std::vector<std::size_t> free_slots;
-};
+using Table = HandleSlots<Module, 16, 15>; // handles stay below 2^31
 
 Table& table() {
     static Table* t = new Table;
     return *t;
 }
 
-Slot* find_slot(HMODULE handle) {
+// The table's value of a module handle, or 0 for one that cannot be.
+std::uintptr_t table_value(HMODULE handle) {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value >= (std::uintptr_t(1) << 31) || (value & kSlotMask) == 0)
-        return nullptr;
-    std::size_t index = (value & kSlotMask) - 1;
-    Table& t = table();
-    if (index >= t.slots.size())
-        return nullptr;
-    Slot& slot = t.slots[index];
-    if (!slot.module || slot.generation != (value >> kSlotBits))
-        return nullptr;
-    return &slot;
+    return value < (std::uintptr_t(1) << 31) ? value : 0;
 }
 
 } // namespace
@@ -55,48 +37,31 @@ std::recursive_mutex& loader_mutex() {
 }
 
 ModulePtr find_module(HMODULE handle) {
-    Slot* slot = find_slot(handle);
-    return slot ? slot->module : nullptr;
+    const ModulePtr* module = table().find(table_value(handle));
+    return module ? *module : nullptr;
 }
 
 ModulePtr find_loaded(const std::u16string& path, const std::string& host_path) {
-    for (const Slot& slot : table().slots) {
-        if (!slot.module)
-            continue;
-        if (!host_path.empty() ? slot.module->host_path == host_path
-                               : (slot.module->builtin && slot.module->path == path))
-            return slot.module;
-    }
-    return nullptr;
+    ModulePtr found;
+    table().for_each([&](const ModulePtr& module) {
+        if (!found && (!host_path.empty() ? module->host_path == host_path
+                                          : (module->builtin && module->path == path)))
+            found = module;
+    });
+    return found;
 }
 
 HMODULE add_module(ModulePtr module) {
-    Table& t = table();
-    std::size_t index;
-    if (!t.free_slots.empty()) {
-        index = t.free_slots.back();
-        t.free_slots.pop_back();
-    } else {
-        if (t.slots.size() >= kSlotMask)
-            return nullptr;
-        index = t.slots.size();
-        t.slots.emplace_back();
-    }
-    Slot& slot = t.slots[index];
-    auto handle = reinterpret_cast<HMODULE>((slot.generation << kSlotBits) | (index + 1));
-    module->handle = handle;
-    slot.module = std::move(module);
-    return handle;
+    Module& held = *module;
+    std::uintptr_t value = table().insert(std::move(module));
+    if (value == 0)
+        return nullptr;
+    held.handle = reinterpret_cast<HMODULE>(value);
+    return held.handle;
 }
 
 void remove_module(HMODULE handle) {
-    Slot* slot = find_slot(handle);
-    if (!slot)
-        return;
-    Table& t = table();
-    slot->module.reset();
-    slot->generation = slot->generation % (kGenerationLimit - 1) + 1;
-    t.free_slots.push_back(static_cast<std::size_t>(slot - t.slots.data()));
+    table().remove(table_value(handle));
 }
 
 std::optional<std::u16string> module_file_name(HMODULE handle) {

@@ -9,14 +9,6 @@
 namespace platform::window {
 namespace {
 
-// Handles: space << 22 | generation << 12 | slot + 1, below 2^30, so they never reach the values
-// the calls reserve (HWND_MESSAGE, HWND_TOPMOST, ...). The space is the process's share of the
-// device's handles (0 without a device), so a handle names one window among all processes.
-constexpr std::uintptr_t kSlotBits = 12;
-constexpr std::uintptr_t kSlotMask = (std::uintptr_t(1) << kSlotBits) - 1;
-constexpr std::uintptr_t kGenerationBits = kHandleSpaceShift - kSlotBits;
-constexpr std::uintptr_t kGenerationLimit = std::uintptr_t(1) << kGenerationBits;
-
 void drop_tree_locked(Engine& e, const WindowPtr& window, std::vector<HWND>& registered);
 
 // A thread that ends takes its windows, timers and queue with it. Its window procedures are not
@@ -84,57 +76,37 @@ void drop_tree_locked(Engine& e, const WindowPtr& window, std::vector<HWND>& reg
 
 WindowPtr Engine::find(HWND handle) const {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == 0 || value >= (std::uintptr_t(1) << 30))
+    if (value >= (std::uintptr_t(1) << 30))
         return nullptr;
-    std::size_t index = (value & kSlotMask) - 1;
-    if (index >= slots_.size())
+    const WindowPtr* window = slots_.find(value);
+    // The handle's space is checked against the window's own handle.
+    if (!window || reinterpret_cast<std::uintptr_t>((*window)->handle) != value)
         return nullptr;
-    const Slot& slot = slots_[index];
-    if (!slot.window || reinterpret_cast<std::uintptr_t>(slot.window->handle) != value)
-        return nullptr;
-    return slot.window;
+    return *window;
 }
 
 HWND Engine::insert(WindowPtr window) {
-    std::size_t index;
-    if (!free_slots_.empty()) {
-        index = free_slots_.back();
-        free_slots_.pop_back();
-    } else {
-        if (slots_.size() >= kSlotMask)
-            return nullptr;
-        index = slots_.size();
-        slots_.emplace_back();
-        slots_.back().generation = first_generation_;
-    }
-    Slot& slot = slots_[index];
-    HWND handle = reinterpret_cast<HWND>((handle_space_ << kHandleSpaceShift) |
-                                         (slot.generation << kSlotBits) | (index + 1));
-    window->handle = handle;
-    slot.window = std::move(window);
-    return handle;
+    Window& held = *window;
+    std::uintptr_t value = slots_.insert(std::move(window), handle_space_ << kHandleSpaceShift);
+    if (value == 0)
+        return nullptr;
+    held.handle = reinterpret_cast<HWND>(value);
+    return held.handle;
 }
 
 void Engine::erase(HWND handle) {
-    auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (!find(handle))
-        return;
-    Slot& slot = slots_[(value & kSlotMask) - 1];
-    slot.window.reset();
-    slot.generation = slot.generation % (kGenerationLimit - 1) + 1;
-    free_slots_.push_back((value & kSlotMask) - 1);
+    if (find(handle))
+        slots_.remove(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 void Engine::set_handle_space(std::uint32_t space, std::uint32_t first_generation) {
     handle_space_ = space & ((std::uintptr_t(1) << (30 - kHandleSpaceShift)) - 1);
-    first_generation_ = first_generation % (kGenerationLimit - 1) + 1;
+    slots_.set_first_generation(first_generation);
 }
 
 std::vector<WindowPtr> Engine::all_windows() const {
     std::vector<WindowPtr> list;
-    for (const Slot& slot : slots_)
-        if (slot.window)
-            list.push_back(slot.window);
+    slots_.for_each([&](const WindowPtr& window) { list.push_back(window); });
     std::sort(list.begin(), list.end(),
               [](const WindowPtr& a, const WindowPtr& b) { return a->serial < b->serial; });
     return list;

@@ -4,6 +4,7 @@
 // Everything here is guarded by one lock, the kernel's wait lock, so that a thread blocked in
 // GetMessageW waits on the same condition as every other wait and is woken by the test clock.
 // Window procedures, callbacks and the window server are only ever called without the lock.
+#include "../kernel/handle_slots.h"
 #include "../kernel/handle_table.h"
 #include "platform/window.h"
 #include "window_server.h"
@@ -143,14 +144,12 @@ public:
     POINT last_click_point{};
 
 private:
-    struct Slot {
-        WindowPtr window;
-        std::uintptr_t generation = 1;
-    };
-    std::vector<Slot> slots_;
-    std::vector<std::size_t> free_slots_;
+    // Handles: space << 22 | generation << 12 | slot + 1, below 2^30, so they never reach the
+    // values the calls reserve (HWND_MESSAGE, HWND_TOPMOST, ...). The space is the process's share
+    // of the device's handles (0 without a device), so a handle names one window among all
+    // processes.
+    HandleSlots<Window, 12, kHandleSpaceShift - 12> slots_;
     std::uintptr_t handle_space_ = 0;
-    std::uintptr_t first_generation_ = 1;
 };
 
 Engine& engine();
