@@ -150,24 +150,18 @@ HRESULT Store::count(int& count) {
 HRESULT Store::at(int position, ContactRecord& record) {
     if (position < 0)
         return S_FALSE;
-    Query q(db_, std::string("SELECT ") + kColumns +
-                     " FROM contacts ORDER BY position LIMIT 1 OFFSET ?1");
-    if (!q)
-        return store_failure();
-    int rc = q.integer(1, position).step();
-    if (rc == SQLITE_DONE)
-        return S_FALSE;
-    if (rc != SQLITE_ROW)
-        return store_failure();
-    q.record_at(record);
-    return S_OK;
+    return one_record("ORDER BY position LIMIT 1 OFFSET ?1", position, record);
 }
 
 HRESULT Store::find(std::uint32_t oid, ContactRecord& record) {
-    Query q(db_, std::string("SELECT ") + kColumns + " FROM contacts WHERE oid = ?1");
+    return one_record("WHERE oid = ?1", oid, record);
+}
+
+HRESULT Store::one_record(const char* condition, std::int64_t value, ContactRecord& record) {
+    Query q(db_, std::string("SELECT ") + kColumns + " FROM contacts " + condition);
     if (!q)
         return store_failure();
-    int rc = q.integer(1, oid).step();
+    int rc = q.integer(1, value).step();
     if (rc == SQLITE_DONE)
         return S_FALSE;
     if (rc != SQLITE_ROW)

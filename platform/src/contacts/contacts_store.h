@@ -49,6 +49,8 @@ public:
 private:
     explicit Store(sqlite3* db) : db_(db) {}
     HRESULT free_oid(std::uint32_t& oid);
+    // The first record of "SELECT ... FROM contacts <condition>", whose ?1 is `value`.
+    HRESULT one_record(const char* condition, std::int64_t value, ContactRecord& record);
     sqlite3* db_;
 };
 

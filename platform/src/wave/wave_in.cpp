@@ -82,11 +82,21 @@ std::shared_ptr<WaveInDevice> device_of(HWAVEIN handle) {
     return lookup_as<WaveInDevice>(reinterpret_cast<HANDLE>(handle));
 }
 
-void stop(WaveInDevice& device) {
-    std::lock_guard<std::mutex> calls(device.calls);
-    device.stream->stop();
-    std::lock_guard<std::mutex> guard(device.state);
-    device.started = false;
+// Stops recording; a stop gives back the buffer being filled, a reset every queued buffer.
+MMRESULT stop(HWAVEIN handle, const char* call, bool reset) {
+    auto device = device_of(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (MMRESULT r = injected_failure(call))
+        return r;
+    {
+        std::lock_guard<std::mutex> calls(device->calls);
+        device->stream->stop();
+        std::lock_guard<std::mutex> guard(device->state);
+        device->started = false;
+    }
+    device->give_back(reset);
+    return MMSYSERR_NOERROR;
 }
 
 } // namespace
@@ -164,23 +174,9 @@ MMRESULT waveInStart(HWAVEIN handle) {
 }
 
 MMRESULT waveInStop(HWAVEIN handle) {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = injected_failure("waveInStop"))
-        return r;
-    stop(*device);
-    device->give_back(false);
-    return MMSYSERR_NOERROR;
+    return stop(handle, "waveInStop", false);
 }
 
 MMRESULT waveInReset(HWAVEIN handle) {
-    auto device = device_of(handle);
-    if (!device)
-        return MMSYSERR_INVALHANDLE;
-    if (MMRESULT r = injected_failure("waveInReset"))
-        return r;
-    stop(*device);
-    device->give_back(true);
-    return MMSYSERR_NOERROR;
+    return stop(handle, "waveInReset", true);
 }
