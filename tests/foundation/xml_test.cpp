@@ -128,9 +128,46 @@ TEST_F(XmlDocuments, MalformedOrUnsafeTextGivesNoDocument) {
         u"<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;&x;\">]><a>&y;</a>",
         std::u16string(u"<a>\xD800</a>"),
         std::u16string(u"<a>x\0y</a>", 10),
+        // Characters no XML document may hold, written out or as references.
+        u"<a>x&#0;y</a>",
+        u"<a v=\"&#x0;\"/>",
+        u"<a>&#1;</a>",
+        u"<a>\x1F</a>",
+        u"<a>&#xFFFE;</a>",
+        u"<a>&#xD800;</a>",
+        u"<a>&#1114112;</a>",
+        u"<a>&#99999999999999999999;</a>",
+        u"<!-- \x01 --><a/>",
     };
     for (const std::u16string& text : inputs)
         EXPECT_FALSE(os::xml_load_string(text)) << std::string(text.begin(), text.end());
+}
+
+TEST_F(XmlDocuments, ReloadedDocumentSavesToTheSameBytes) {
+    const struct {
+        std::u16string text;
+        std::string saved_root;
+    } cases[] = {
+        {u"<a></a>", "<a />"},
+        {u"<a>x&#13;y&#10;&amp;&#x41;</a>", "<a>x&#13;y\n&amp;A</a>"},
+        {u"<a>&&#13;&lt;&</a>", "<a>&amp;&#13;&lt;&amp;</a>"},
+        {u"<a>&#32;</a>", "<a>&#32;</a>"},
+        {u"<a><b/>&#9;&#10;<c/></a>", "<a>\n\t<b />&#9;&#10;<c />\n</a>"},
+        {u"<a>t<![CDATA[ <raw> ]]> u</a>", "<a>t<![CDATA[ <raw> ]]> u</a>"},
+        {u"<a v=\"&#9;&#10;&#13;&quot;'\"/>", "<a v=\"&#9;&#10;&#13;&quot;'\" />"},
+        {u"<a><!--c--><?p v?></a>", "<a>\n\t<!--c-->\n\t<?p v?>\n</a>"},
+    };
+    for (const auto& c : cases) {
+        XmlNode document = os::xml_load_string(c.text);
+        ASSERT_TRUE(document) << c.saved_root;
+        ASSERT_TRUE(os::xml_save_file(document, u"/Temp/first.xml"));
+        const std::string first = read("/Temp/first.xml");
+        EXPECT_EQ(first, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.saved_root + "\n");
+        XmlNode again = os::xml_load_file(u"/Temp/first.xml");
+        ASSERT_TRUE(again) << first;
+        ASSERT_TRUE(os::xml_save_file(again, u"/Temp/second.xml"));
+        EXPECT_EQ(read("/Temp/second.xml"), first);
+    }
 }
 
 TEST_F(XmlDocuments, DeclarationIsSkippedOnlyWhenItIsClosed) {
@@ -188,6 +225,8 @@ TEST_F(XmlDocuments, FailedAttributeWritesAreReportedAndNotSaved) {
         {u"a<b", u"v"},
         {u"name", std::u16string(u"\xDC00")},
         {u"name", std::u16string(u"a\0b", 3)},
+        {u"name", u"bell\x07"},
+        {u"name", u"\xFFFF"},
     };
     for (const auto& c : refused)
         EXPECT_FALSE(os::xml_set_attribute(root, c.name, c.value));

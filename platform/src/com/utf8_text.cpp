@@ -4,8 +4,6 @@
 
 namespace platform::com {
 
-namespace {
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -23,6 +21,8 @@ void append_utf8(std::string& out, char32_t c) {
         out += char(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // Decodes one sequence at `i`; returns the code point and advances `i`, or returns -1 and
 // advances by one byte when the sequence is malformed.
@@ -111,6 +111,18 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (decode_one(text, i) <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool is_xml_text(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const long c = decode_one(text, i);
+        const bool allowed =
+            c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xFFFD) || c >= 0x10000;
+        if (!allowed)
             return false;
     }
     return true;

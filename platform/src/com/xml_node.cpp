@@ -229,7 +229,7 @@ HRESULT XmlNode::setAttribute(BSTR name, VARIANT value) {
         std::string value8;
         if (!utf16_to_utf8(to_u16string(name), name8) || !is_xml_name(name8))
             return E_INVALIDARG;
-        if (!utf16_to_utf8(to_u16string(value.bstrVal), value8))
+        if (!utf16_to_utf8(to_u16string(value.bstrVal), value8) || !is_xml_text(value8))
             return E_INVALIDARG;
         pugi::xml_attribute attribute = node_.attribute(name8.c_str());
         if (!attribute)
