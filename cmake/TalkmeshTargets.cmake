@@ -12,6 +12,12 @@ if(TALKMESH_SANITIZER_FLAGS)
   add_link_options(${TALKMESH_SANITIZER_FLAGS})
 endif()
 
+# In the fuzz build all code carries libFuzzer's coverage instrumentation, so that a fuzz target
+# is guided by the parser it calls and not only by its own few lines.
+if(TALKMESH_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings are errors on the project's own targets.
 function(talkmesh_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)

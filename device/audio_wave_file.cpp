@@ -1,5 +1,6 @@
 #include "device/audio_wave_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,37 @@ void put32(std::uint8_t* p, std::uint32_t v) {
         p[i] = std::uint8_t(v >> (8 * i));
 }
 
+constexpr std::uint32_t kFormatPcm = 1;
+constexpr std::uint32_t kFormatExtensible = 0xFFFE;
+// The tail that every sub-format identifier of the extensible layout shares; the first two
+// bytes carry the plain format tag.
+constexpr std::uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// Plain PCM, or the extensible layout whose sub-format is PCM (as 24-bit and multi-channel
+// files are written); `error` names what the samples are otherwise.
+bool is_pcm_format(const std::uint8_t* f, std::uint32_t length, std::string& error) {
+    const std::uint32_t tag = le16(f);
+    if (tag == kFormatPcm)
+        return true;
+    if (tag != kFormatExtensible) {
+        char text[80];
+        std::snprintf(text, sizeof text, "the samples are not PCM (format tag 0x%04X)",
+                      unsigned(tag));
+        error = text;
+        return false;
+    }
+    if (length < 40 || le16(f + 16) < 22) {
+        error = "the extensible \"fmt \" chunk is cut short";
+        return false;
+    }
+    if (le16(f + 24) != kFormatPcm || std::memcmp(f + 26, kSubFormatTail, 14) != 0) {
+        error = "the samples are not PCM (an extensible format of another kind)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<WaveData> parse_wave(const std::uint8_t* bytes, std::size_t size,
@@ -48,10 +80,8 @@ std::optional<WaveData> parse_wave(const std::uint8_t* bytes, std::size_t size,
                 return std::nullopt;
             }
             const std::uint8_t* f = bytes + body;
-            if (le16(f) != 1) {
-                error = "the samples are not PCM";
+            if (!is_pcm_format(f, length, error))
                 return std::nullopt;
-            }
             wave.emplace();
             wave->format = {le16(f + 2), le16(f + 14), le32(f + 4)};
             const AudioFormat& fmt = wave->format;

@@ -158,6 +158,16 @@ bool ArchiveReader::extract_entry(const std::u16string& target_path) {
 
 bool ArchiveReader::extract_folder(const std::u16string& target_folder,
                                    const std::u16string& archive_folder) {
+    // The whole archive is checked before the first file is written, so that a damaged one
+    // never replaces files that were fine.
+    restart();
+    while (next_entry()) {
+        if (paths_equal(dir_part(name_), archive_folder) &&
+            !is_safe_file_name(file_name_part(name_)))
+            return false;
+    }
+    if (damaged_)
+        return false;
     restart();
     while (next_entry()) {
         if (!paths_equal(dir_part(name_), archive_folder))

@@ -37,7 +37,8 @@ public:
     bool extract_entry(const std::u16string& target_path);
     // Extracts every entry whose folder part names `archive_folder` (case-insensitively) into
     // `target_folder`, under the last component of its name. Names that could leave the folder
-    // or that the handheld forbids are refused. True only when the walk reached a clean end.
+    // or that the handheld forbids are refused. True only when the walk reached a clean end; a
+    // damaged archive or a refused name is found before any file is written.
     bool extract_folder(const std::u16string& target_folder, const std::u16string& archive_folder);
     // Walks from the first entry; true at the first entry named exactly `name`.
     bool contains(const std::u16string& name);

@@ -62,6 +62,19 @@ Bytes riff() {
     return x;
 }
 
+// The extensible layout, as 24-bit recorders write it, with the sub-format's plain tag.
+Bytes extensible(std::uint32_t bits, std::uint32_t sub_format) {
+    Bytes x = riff();
+    x.fmt(1, 22050, bits, 0xFFFE, 40);
+    const std::size_t extra = x.b.size() - 24; // the 24 bytes that follow the first 16
+    const std::vector<std::uint8_t> tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                            0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    Bytes more;
+    more.u16(22).u16(bits).u32(4).u16(sub_format).raw(tail);
+    std::copy(more.b.begin(), more.b.end(), x.b.begin() + std::ptrdiff_t(extra));
+    return x;
+}
+
 std::vector<std::uint8_t> le16(const std::vector<std::int16_t>& samples) {
     std::vector<std::uint8_t> out;
     for (std::int16_t s : samples) {
@@ -91,6 +104,7 @@ TEST(AudioWaveFile, ReadsPcmLayoutsAndRefusesTheRestWithAReason) {
         {"18-byte fmt", riff().fmt(2, 44100, 16, 1, 18).chunk("data", s).b, 8},
         {"data size past the end", riff().fmt(1, 22050, 16).tag("data").u32(1000).raw(s).b, 8},
         {"half frame at the end", riff().fmt(1, 22050, 16).chunk("data", {1, 2, 3}).b, 2},
+        {"24-bit extensible", extensible(24, 1).chunk("data", {1, 2, 3, 4, 5, 6}).b, 6},
     };
     for (const auto& g : good) {
         auto wave = parse(g.file, error);
@@ -113,6 +127,18 @@ TEST(AudioWaveFile, ReadsPcmLayoutsAndRefusesTheRestWithAReason) {
         error.clear();
         EXPECT_FALSE(parse(file, error)) << name;
         EXPECT_FALSE(error.empty()) << name;
+    }
+    const std::pair<std::vector<std::uint8_t>, std::string> reasons[] = {
+        {riff().fmt(1, 22050, 32, 3).chunk("data", s).b,
+         "the samples are not PCM (format tag 0x0003)"},
+        {extensible(32, 3).chunk("data", s).b,
+         "the samples are not PCM (an extensible format of another kind)"},
+        {riff().fmt(1, 22050, 24, 0xFFFE).chunk("data", s).b,
+         "the extensible \"fmt \" chunk is cut short"},
+    };
+    for (const auto& [file, reason] : reasons) {
+        EXPECT_FALSE(parse(file, error));
+        EXPECT_EQ(error, reason);
     }
 }
 

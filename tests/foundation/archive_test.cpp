@@ -173,6 +173,27 @@ TEST_F(Archives, EveryTruncationIsNoticed) {
     }
 }
 
+TEST_F(Archives, DamagedArchiveLeavesExistingFilesUntouched) {
+    const std::string whole = entry(u"commands/a.tag", "new a") + entry(u"commands/b.tag", "new b");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"cut inside the last entry", whole.substr(0, whole.size() - 2)},
+        {"refused name after a good entry",
+         entry(u"commands/a.tag", "new a") + entry(u"commands/a*b", "x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("/Out/a.tag", "old a");
+        write("/Temp/bad.vcb", c.bytes);
+        ArchiveReader reader(u"/Temp/bad.vcb");
+        EXPECT_FALSE(reader.extract_folder(u"/Out", u"commands"));
+        EXPECT_EQ(read("/Out/a.tag"), "old a");
+        EXPECT_EQ(files_in("/Out"), std::set<std::string>{"a.tag"});
+    }
+}
+
 TEST_F(Archives, LengthsThatDoNotFitAreRefused) {
     const std::string good = entry(u"commands/a", "abc");
     const struct {

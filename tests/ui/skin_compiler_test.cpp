@@ -1,11 +1,16 @@
 // The skin compiler and dumper: source -> bytes -> source round trips, and refusing sources that
 // would make broken skins.
 #include "platform/com.h"
+#include "tests/support/temp_device_root.h"
+#include "tools/skin/host_file.h"
 #include "tools/skin/skin_art.h"
 #include "tools/skin/skin_source.h"
 #include "tools/skin/skin_xml.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -183,6 +188,35 @@ TEST(SkinArtTest, DescriptionGivesFramedPicturesAtBothScales) {
     EXPECT_FALSE(skin_tools::parse_art("b 1 1 fill 1 2 300\n", pictures, error));
     pictures.clear();
     EXPECT_FALSE(skin_tools::parse_art("c 1 1 fill 1 2 3\nc 1 1 fill 1 2 3\n", pictures, error));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinToolFiles, InputsThatAreNoFileAreRefusedWithAReason) {
+    test_support::TempDeviceRoot root;
+    const std::string folder = root.host_path("/Temp/folder");
+    const std::string file = root.host_path("/Temp/skin.xml");
+    std::filesystem::create_directories(folder);
+    std::ofstream(file, std::ios::binary) << "<Skin/>";
+    const struct {
+        std::string path;
+        std::string error;
+    } refused[] = {
+        {folder, "is a folder, not a file"},
+        {root.host_path("/Temp/missing.xml"), "no such file"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_FALSE(skin_tools::read_host_file(c.path, bytes, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(skin_tools::read_host_file(file, bytes, error)) << error;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "<Skin/>");
 }
 
 } // namespace

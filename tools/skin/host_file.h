@@ -7,7 +7,8 @@
 
 namespace skin_tools {
 
-bool read_host_file(const std::string& path, std::vector<std::uint8_t>& out);
+// False with `error` saying what is wrong: missing, not a plain file, too large or unreadable.
+bool read_host_file(const std::string& path, std::vector<std::uint8_t>& out, std::string& error);
 bool write_host_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace skin_tools

@@ -3,6 +3,7 @@
 #include "tools/skin/skin_art.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -10,12 +11,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::uint8_t> text;
-    if (!skin_tools::read_host_file(argv[1], text)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::string error;
+    if (!skin_tools::read_host_file(argv[1], text, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
     std::vector<skin_tools::ArtPicture> pictures;
-    std::string error;
     if (!skin_tools::parse_art(std::string(text.begin(), text.end()), pictures, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;

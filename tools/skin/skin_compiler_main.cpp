@@ -5,6 +5,7 @@
 #include "tools/skin/skin_xml.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -13,12 +14,12 @@ int main(int argc, char** argv) {
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::vector<std::uint8_t> text;
-    if (!skin_tools::read_host_file(argv[1], text)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::string error;
+    if (!skin_tools::read_host_file(argv[1], text, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
     skin_tools::SkinSource source;
-    std::string error;
     std::vector<std::uint8_t> bytes;
     if (!skin_tools::parse_skin_xml(skin_tools::from_utf8(std::string(text.begin(), text.end())),
                                     source, error) ||

@@ -5,6 +5,7 @@
 #include "tools/skin/skin_xml.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -12,12 +13,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::uint8_t> bytes;
-    if (!skin_tools::read_host_file(argv[1], bytes)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+    std::string error;
+    if (!skin_tools::read_host_file(argv[1], bytes, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
     skin_tools::SkinSource source;
-    std::string error;
     if (!skin_tools::decompile_skin(bytes, source, error)) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
