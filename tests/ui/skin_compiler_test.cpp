@@ -84,6 +84,63 @@ TEST_F(SkinCompilerTest, CompiledSkinIsReadByTheLoader) {
     EXPECT_NE(file.find_node(file.control_root(form), u"Size"), 0u);
 }
 
+TEST_F(SkinCompilerTest, StylesGiveTheirPropertiesAndOwnPropertiesWin) {
+    const char16_t* source = uR"(<skin name="S" devices="">
+  <resolution width="240" height="320"/>
+  <picturefile name="button"/>
+  <fontdesc text="9 1 0 0 Tahoma"/>
+  <style name="Base">
+    <picture name="Normal" file="button" points="0 0 1 1 3 3 4 4" stretch="1"/>
+    <color name="Normal" r="1" g="1" b="1" a="255"/>
+    <string name="HAlignment" value="LEFT"/>
+  </style>
+  <style name="Bold">
+    <font name="Normal" text="9 1 0 0 Tahoma"/>
+  </style>
+  <style name="Push" use="Base Bold">
+    <color name="Normal" r="2" g="2" b="2" a="255"/>
+  </style>
+  <form name="F" use="Bold">
+    <control name="btn" use="Push">
+      <string name="HAlignment" value="RIGHT"/>
+      <int name="TabOrder" value="1"/>
+    </control>
+  </form>
+</skin>
+)";
+    skin_tools::SkinSource parsed;
+    std::string error;
+    ASSERT_TRUE(skin_tools::parse_skin_xml(source, parsed, error)) << error;
+    ASSERT_EQ(parsed.forms.size(), 1u);
+    EXPECT_EQ(parsed.forms[0].fonts.size(), 1u);
+    ASSERT_EQ(parsed.forms[0].controls.size(), 1u);
+    const skin_tools::Element& button = parsed.forms[0].controls[0];
+    ASSERT_EQ(button.colors.size(), 1u);
+    EXPECT_EQ(button.colors[0].second.red, 2);
+    ASSERT_EQ(button.strings.size(), 1u);
+    EXPECT_EQ(button.strings[0].second, u"RIGHT");
+    EXPECT_EQ(button.pictures.size(), 1u);
+    EXPECT_EQ(button.fonts.size(), 1u);
+    EXPECT_EQ(button.integers.size(), 1u);
+
+    const struct {
+        std::u16string from;
+        std::u16string to;
+        const char* message;
+    } refused[] = {
+        {u"use=\"Push\"", u"use=\"Missing\"", "not defined"},
+        {u"<style name=\"Bold\">", u"<style name=\"Base\">", "defined twice"},
+        {u"<int name=\"TabOrder\" value=\"1\"/>",
+         u"<int name=\"TabOrder\" value=\"1\"/><int name=\"TabOrder\" value=\"2\"/>", "duplicate"},
+    };
+    for (const auto& c : refused) {
+        std::u16string text = source;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        std::vector<std::uint8_t> bytes;
+        EXPECT_NE(compile(text, bytes).find(c.message), std::string::npos) << c.message;
+    }
+}
+
 TEST_F(SkinCompilerTest, RefusesSourcesThatMakeBrokenSkins) {
     auto with = [](const std::u16string& from, const std::u16string& to) {
         std::u16string text = kSource;

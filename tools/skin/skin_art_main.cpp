@@ -22,13 +22,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string folder = argv[2];
+    auto write = [](const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        if (skin_tools::write_host_file(path, bytes))
+            return true;
+        std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+        return false;
+    };
     for (const auto& p : pictures)
         for (int scale : {1, 2}) {
-            std::string path = folder + "/" + p.name + (scale == 2 ? "_x2" : "") + ".bmp";
-            if (!skin_tools::write_host_file(path, skin_tools::render_art(p, scale))) {
-                std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            const std::string base = folder + "/" + p.name + (scale == 2 ? "_x2" : "");
+            if (!write(base + ".bmp", skin_tools::render_art(p, scale)))
                 return 1;
-            }
+            const std::vector<std::uint8_t> mask = skin_tools::render_alpha_mask(p, scale);
+            if (!mask.empty() && !write(base + "_8.bmp", mask))
+                return 1;
         }
     return 0;
 }

@@ -5,6 +5,9 @@
 #include "platform/kernel.h"
 
 #include <limits>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace skin_tools {
 namespace {
@@ -21,6 +24,57 @@ bool is_element(const XmlNode& node) {
     DOMNodeType type = NODE_INVALID;
     node->get_nodeType(&type);
     return type == NODE_ELEMENT;
+}
+
+// Kinds and names of the properties an element took from its styles and has not yet replaced.
+using Inherited = std::set<std::pair<std::u16string, std::u16string>>;
+
+template <typename List>
+void drop_named(List& list, const std::u16string& name) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first == name) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+void drop_property(Element& e, const std::u16string& kind, const std::u16string& name) {
+    if (kind == u"int")
+        drop_named(e.integers, name);
+    else if (kind == u"point")
+        drop_named(e.points, name);
+    else if (kind == u"string")
+        drop_named(e.strings, name);
+    else if (kind == u"color")
+        drop_named(e.colors, name);
+    else if (kind == u"font")
+        drop_named(e.fonts, name);
+    else if (kind == u"picture")
+        std::erase_if(e.pictures, [&](const PictureProperty& p) { return p.name == name; });
+}
+
+// A later style replaces what an earlier one gave under the same kind and name.
+template <typename List>
+void merge_list(List& into, const List& from, const char16_t* kind, Inherited& inherited) {
+    for (const auto& item : from) {
+        drop_named(into, item.first);
+        into.push_back(item);
+        inherited.insert({kind, item.first});
+    }
+}
+
+void merge_style(Element& e, const Element& style, Inherited& inherited) {
+    merge_list(e.integers, style.integers, u"int", inherited);
+    merge_list(e.points, style.points, u"point", inherited);
+    merge_list(e.strings, style.strings, u"string", inherited);
+    merge_list(e.colors, style.colors, u"color", inherited);
+    merge_list(e.fonts, style.fonts, u"font", inherited);
+    for (const PictureProperty& p : style.pictures) {
+        std::erase_if(e.pictures, [&](const PictureProperty& q) { return q.name == p.name; });
+        e.pictures.push_back(p);
+        inherited.insert({u"picture", p.name});
+    }
 }
 
 class Parser {
@@ -60,10 +114,12 @@ public:
         return true;
     }
 
-    bool property(const XmlNode& node, Element& e) {
+    bool property(const XmlNode& node, Element& e, Inherited& inherited) {
         std::u16string kind = node_name(node), name;
         if (!text(node, u"name", name))
             return false;
+        if (inherited.erase({kind, name}))
+            drop_property(e, kind, name);
         long long a = 0, b = 0, c = 0, d = 0;
         if (kind == u"int") {
             if (!number(node, u"value", std::numeric_limits<std::int32_t>::min(),
@@ -117,8 +173,34 @@ public:
         return true;
     }
 
+    // Properties of the styles named by "use", in order, come first; the element's own
+    // properties replace inherited ones of the same kind and name.
+    bool inherit(const XmlNode& node, Element& e, Inherited& inherited) {
+        std::u16string use;
+        optional_text(node, u"use", use);
+        const char16_t* at = use.data();
+        const char16_t* end = at + use.size();
+        while ((at = liba::skip_spaces(at, end)) != end) {
+            const char16_t* stop = at;
+            while (stop != end && *stop != u' ' && *stop != u'\t' && *stop != u'\n' &&
+                   *stop != u'\r')
+                ++stop;
+            const std::u16string style(at, stop);
+            at = stop;
+            const auto found = styles_.find(style);
+            if (found == styles_.end())
+                return fail("<" + liba::narrow(node_name(node)) + "> uses the style " +
+                            liba::narrow(style) + ", which is not defined before it");
+            merge_style(e, found->second, inherited);
+        }
+        return true;
+    }
+
     bool element(const XmlNode& node, Element& e, Form* form) {
         if (!text(node, u"name", e.name))
+            return false;
+        Inherited inherited;
+        if (!inherit(node, e, inherited))
             return false;
         for (int i = 0, n = os::xml_child_count(node); i < n; ++i) {
             XmlNode child = os::xml_child_at(node, i);
@@ -135,7 +217,7 @@ public:
                 if (!text(child, u"control", control) || !text(child, u"class", cls))
                     return false;
                 form->autos.emplace_back(control, cls);
-            } else if (!property(child, e)) {
+            } else if (!property(child, e, inherited)) {
                 return false;
             }
         }
@@ -177,12 +259,22 @@ public:
                 if (!element(child, g, nullptr))
                     return false;
                 s.globals.push_back(std::move(g));
+            } else if (kind == u"style") {
+                Element style;
+                if (!element(child, style, nullptr))
+                    return false;
+                if (styles_.count(style.name))
+                    return fail("the style " + liba::narrow(style.name) + " is defined twice");
+                styles_.emplace(style.name, std::move(style));
             } else {
                 return fail("unknown element <" + liba::narrow(kind) + "> in <skin>");
             }
         }
         return true;
     }
+
+private:
+    std::map<std::u16string, Element> styles_;
 };
 
 std::u16string escape(const std::u16string& text) {

@@ -11,8 +11,13 @@
 //       <control name="btnOk"> properties </control>
 //     </form>
 //     <global name="Colors"> properties </global>
+//     <style name="PushButton" use="..."> properties </style>
 //   </skin>
 //
+// A style holds properties that forms, controls, globals and later styles take with
+// use="STYLE ..." (styles defined earlier in the file, applied in order); an element's own
+// properties replace inherited ones of the same kind and name. Styles exist only in the source:
+// the compiled skin holds each element's resulting properties, so the dumper writes none.
 // Properties: <int name value/>, <point name x y/>, <string name value/>,
 // <color name r g b a/>, <font name text/> (a listed font description) and
 // <picture name file points="8 numbers" stretch="0|1"/> (a listed picture; the points are the
