@@ -3,6 +3,9 @@
 #include "ui/draw/device_class.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -13,9 +16,11 @@ std::atomic<BOOL> kept_all_keys{FALSE};
 // The ChangeDisplaySettingsEx the rotation fix-up calls.
 std::atomic<CHANGEDISPLAYSETTINGSEX> saved_change_display_settings{nullptr};
 
+// Entry points come back untyped; void (*)() is the neutral function type to convert through.
 template <class Function>
 Function bound(HMODULE module, const char16_t* name) {
-    return module ? reinterpret_cast<Function>(GetProcAddressW(module, name)) : nullptr;
+    FARPROC entry = module ? GetProcAddressW(module, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(entry));
 }
 
 DWORD quarter_forward(DWORD orientation) {
@@ -126,15 +131,20 @@ LONG rotated_change_display_settings(LPCWSTR device, DEVMODEW* mode, HWND window
     if (!saved)
         return DISP_CHANGE_FAILED;
     const bool orientation = mode->dmFields == DM_DISPLAYORIENTATION;
-    DEVMODEW copy = *mode;
+    // The whole record the caller handed over, driver data included.
+    const std::size_t size = std::size_t(mode->dmSize) + mode->dmDriverExtra;
+    std::vector<std::max_align_t> storage((size + sizeof(std::max_align_t) - 1) /
+                                          sizeof(std::max_align_t));
+    auto* copy = reinterpret_cast<DEVMODEW*>(storage.data());
+    std::memcpy(copy, mode, size);
     if (orientation && flags == CDS_RESET)
-        copy.dmDisplayOrientation = quarter_forward(copy.dmDisplayOrientation);
-    const LONG result = saved(device, &copy, window, flags, parameter);
+        copy->dmDisplayOrientation = quarter_forward(copy->dmDisplayOrientation);
+    const LONG result = saved(device, copy, window, flags, parameter);
     if (orientation && flags == CDS_TEST)
-        copy.dmDisplayOrientation = quarter_back(copy.dmDisplayOrientation);
+        copy->dmDisplayOrientation = quarter_back(copy->dmDisplayOrientation);
     if (orientation && flags == CDS_RESET)
-        copy.dmDisplayOrientation = mode->dmDisplayOrientation;
-    *mode = copy;
+        copy->dmDisplayOrientation = mode->dmDisplayOrientation;
+    std::memcpy(mode, copy, size);
     return result;
 }
 

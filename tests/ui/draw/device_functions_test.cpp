@@ -159,10 +159,34 @@ TEST(DeviceFunctions, DevicesReportingAQuarterTurnOffAreTurnedBack) {
     functions.change_display_settings(nullptr, &mode, nullptr, CDS_RESET, nullptr);
     EXPECT_EQ(FakeDisplay::last_given, DWORD(DMDO_0));
 
+    // Driver data after the record reaches the display and comes back.
+    struct Extended {
+        DEVMODEW mode;
+        unsigned char driver[8];
+    };
+    ui::DeviceFunctions with_driver_data({nullptr, nullptr,
+                                          [](LPCWSTR, DEVMODEW* mode, HWND, DWORD, LPVOID) -> LONG {
+                                              auto* extended = reinterpret_cast<Extended*>(mode);
+                                              return extended->driver[7] == 0x77 &&
+                                                             ++extended->driver[0] == 1
+                                                         ? DISP_CHANGE_SUCCESSFUL
+                                                         : DISP_CHANGE_FAILED;
+                                          }},
+                                         13);
+    Extended extended{};
+    extended.mode = orientation_record(DM_DISPLAYORIENTATION, DMDO_0);
+    extended.mode.dmDriverExtra = sizeof extended.driver;
+    extended.driver[7] = 0x77;
+    EXPECT_EQ(with_driver_data.change_display_settings(nullptr, &extended.mode, nullptr, CDS_TEST,
+                                                       nullptr),
+              DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(extended.driver[0], 1);
+
     // Other device classes keep the entry point as offered; a missing one gets the fallback.
     EXPECT_EQ(
         ui::DeviceFunctions({nullptr, nullptr, &FakeDisplay::change}, 11).change_display_settings,
         &FakeDisplay::change);
+    // The fix-up wraps the fallback as well: its fixed upright reads as three quarter turns.
     ui::DeviceFunctions upright_fallback({}, 9);
     FakeDisplay::reset(DMDO_0);
     EXPECT_EQ(ui::display_rotation(upright_fallback), 3);
