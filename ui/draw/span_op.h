@@ -49,31 +49,33 @@ public:
     virtual std::unique_ptr<SpanOp> clone() const = 0;
 };
 
-// The span operations of one pixel rule: Derived::apply(d, s).
+// The span operations of one pixel rule: Derived::apply(d, s). Each loop works on a local copy of
+// the rule, so its state stays in registers while destination pixels are written.
 template <class Derived>
 class SpanOpWithRule : public SpanOp {
 public:
     void copy(Pixel16* first, Pixel16* last, const Pixel16* source) const final {
-        const Derived& rule = self();
-        for (; first < last; ++first, ++source)
-            *first = rule.apply(*first, *source);
+        const Derived rule = self();
+        const std::ptrdiff_t count = last - first;
+        for (std::ptrdiff_t i = 0; i < count; ++i)
+            first[i] = rule.apply(first[i], source[i]);
     }
     void scaled(Pixel16* first, Pixel16* last, const Pixel16* source_row, std::int32_t x,
                 std::int32_t step) const final {
-        const Derived& rule = self();
+        const Derived rule = self();
         for (; first < last; ++first, x += step)
             *first = rule.apply(*first, source_row[x >> 10]);
     }
     void expanded(Pixel16* destination, const Pixel16* source_row, std::int32_t x,
                   std::uint32_t count, int shift) const final {
-        const Derived& rule = self();
+        const Derived rule = self();
         for (std::uint32_t i = 0; i < count; ++i)
             destination[i] = rule.apply(destination[i], source_row[(x + std::int32_t(i)) >> shift]);
     }
     void wrapped(Pixel16* destination, const Pixel16* source_row, std::int32_t x,
                  std::uint32_t count, int shift, std::int32_t wrap_start,
                  std::int32_t wrap_end) const final {
-        const Derived& rule = self();
+        const Derived rule = self();
         for (std::uint32_t i = 0; i < count; ++i) {
             destination[i] = rule.apply(destination[i], source_row[x >> shift]);
             if (++x == wrap_end)
