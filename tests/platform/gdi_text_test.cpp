@@ -231,6 +231,22 @@ TEST_F(GdiText, FontDescriptionsAreCheckedAndSelectedFontsStayAlive) {
     EXPECT_EQ(SelectObject(canvas.dc(), other), nullptr); // stale handle
 }
 
+TEST_F(GdiText, GetObjectReportsTheDescriptionAFontWasMadeFrom) {
+    HFONT font = make_font(u"Tahoma", -13, FW_BOLD, true);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectW(font, 0, nullptr), int(sizeof(LOGFONTW)));
+    LOGFONTW read{};
+    EXPECT_EQ(GetObjectW(font, sizeof read - 1, &read), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_EQ(GetObjectW(font, sizeof read, &read), int(sizeof read));
+    EXPECT_EQ(read.lfHeight, -13);
+    EXPECT_EQ(read.lfWeight, FW_BOLD);
+    EXPECT_EQ(read.lfItalic, 1);
+    EXPECT_EQ(std::u16string(read.lfFaceName), u"Tahoma");
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(GetObjectW(font, sizeof read, &read), 0);
+}
+
 TEST(GdiTextInstalled, HeightSignsMeanCharacterOrCellHeight) {
     test_support::TempDeviceRoot root;
     for (LONG height : {20, -20}) {

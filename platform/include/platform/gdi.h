@@ -119,7 +119,8 @@ PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // is negative. `bits` receives the pixels, rows padded to 4 bytes. File sections are not offered.
 PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                       HANDLE section, DWORD offset);
-// Fills a BITMAP for a bitmap handle; with no buffer returns the size needed.
+// Fills a BITMAP for a bitmap handle, or the LOGFONTW a font was made from; with no buffer
+// returns the size needed.
 PLATFORM_API int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
 // ---- brushes, pens and fills ----

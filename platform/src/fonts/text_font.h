@@ -15,7 +15,7 @@ class TextFont : public gdi::FontObject {
 public:
     TextFont(const LOGFONTW& description, std::unique_ptr<Face> face);
 
-    const LOGFONTW& description() const { return description_; }
+    const LOGFONTW& description() const override { return description_; }
     bool underline() const { return description_.lfUnderline != 0; }
     const FaceMetrics& metrics() const { return face_->metrics(); }
     int cell_height() const { return metrics().ascent + metrics().descent; }

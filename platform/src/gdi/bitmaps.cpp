@@ -86,6 +86,16 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 }
 
 int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
+    if (auto font = lookup_as<FontObject>(handle)) {
+        if (!buffer)
+            return int(sizeof(LOGFONTW));
+        if (size < int(sizeof(LOGFONTW))) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        std::memcpy(buffer, &font->description(), sizeof(LOGFONTW));
+        return int(sizeof(LOGFONTW));
+    }
     auto bitmap = lookup_as<BitmapObject>(handle);
     if (!bitmap) {
         SetLastError(lookup_object(handle) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing objects and their handle table. A handle is 0x40000000 | generation << 20 | slot + 1:
 // below 2^31, apart from kernel handles, and stale once its object is deleted.
+#include "platform/gdi_text.h"
 #include "platform/gdi_types.h"
 #include "surface.h"
 
@@ -58,6 +59,8 @@ public:
 class FontObject : public GdiObject {
 public:
     ObjectKind kind() const override { return ObjectKind::Font; }
+    // The description the font was made from, as GetObjectW reports it.
+    virtual const LOGFONTW& description() const = 0;
 };
 
 class DeviceContext : public GdiObject {
