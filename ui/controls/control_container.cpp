@@ -77,15 +77,17 @@ bool ControlContainer::has_focus(const Control* child) const {
 void ControlContainer::set_active(bool active) {
     if (active == active_)
         return;
-    active_ = active;
     if (!active) {
+        active_ = false;
         if (focused_)
             focused_->on_focus_lost(nullptr);
         return;
     }
+    // The first candidate is chosen while still inactive, so it hears of the focus once.
     if (!focused_)
         move_focus(true);
-    if (focused_ && active_)
+    active_ = true;
+    if (focused_)
         focused_->on_focus_gained();
 }
 

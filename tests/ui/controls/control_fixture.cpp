@@ -51,8 +51,9 @@ TestFormBase::TestFormBase(ui::Properties* properties, const std::u16string& nam
         RegisterClassW(&window_class);
         registered = true;
     }
-    window_ = CreateWindowExW(0, kFormClass, name.c_str(), 0, 0, 0, 240, 320, nullptr, nullptr,
-                              nullptr, nullptr);
+    // Visible, so that it is in front and takes the keys.
+    window_ = CreateWindowExW(0, kFormClass, name.c_str(), WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                              nullptr, nullptr, nullptr);
     SetWindowLongW(window_, GWL_USERDATA, LONG_PTR(this));
 }
 
@@ -127,6 +128,8 @@ bool ProbeBase::on_char(char16_t character) {
 }
 bool ProbeBase::on_key_down(KeyCode key) {
     write("key_down " + std::to_string(key));
+    if (commands_on_key)
+        return on_command(u"key");
     return answers_keys;
 }
 bool ProbeBase::on_key_up(KeyCode key) {
@@ -136,6 +139,8 @@ bool ProbeBase::on_key_up(KeyCode key) {
 void ProbeBase::on_timer(int) {
     ++timers_heard;
     write("timer");
+    if (commands_on_timer)
+        on_command(u"timer");
 }
 void ProbeBase::paint(ui::Canvas& canvas, Point area_position, Point area_size) {
     write("paint");

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,14 @@ public:
     void on_timer(int timer_id) override;
     void paint(ui::Canvas& canvas, Point area_position, Point area_size) override;
     void set_rect(Point position, Point size) override;
+    Point layout_size() override { return layout ? *layout : Control::layout_size(); }
 
     Journal* probe_journal;
+    std::optional<Point> layout;
+    // Raises the command event from its timer or from a key it takes, as a page asks its form
+    // for a page change.
+    bool commands_on_timer = false;
+    bool commands_on_key = false;
     KeyCode bound_key = ui::KEY_NONE;
     bool answers_keys = false;
     // Raised from a pen-up over the control, as a button clicks.
