@@ -25,8 +25,8 @@ class Properties;
 
 class ControlContainer : public ControlEvents {
 public:
-    // `form` shows the children (a form passes itself); `owner` hears their events (none for a
-    // top-level form). Kind 1 keeps the name as element name and has no template.
+    // A panel's container: `form` shows the children, `owner` (the panel) hears their events.
+    // Kind 1 keeps the name as element name and has no template; kind 2 reads no skin.
     ControlContainer(FormBase* form, Properties* properties, const std::u16string& name, int kind,
                      ControlEvents* owner);
     // Deletes the automatic children, the last created first, and lets go of the others.
@@ -40,8 +40,12 @@ public:
     // Stores the rectangle and lays every child out by its anchors.
     virtual void on_size(Point position, Point size);
     virtual void reload_from_skin();
+    // Hover, or the holder's pen moves.
     virtual void on_mouse_move(Point point);
     virtual void on_pen_leave();
+    // A press goes to the topmost visible child under the pen, which holds the pen until the last
+    // button is released; a press on a disabled child is swallowed. The last release also ends
+    // the hover: a touch screen sends no moves once the stylus has left it.
     virtual void on_pen_down(Point point, bool double_tap);
     virtual void on_pen_up(Point point, bool double_tap);
     virtual void on_hold_down(Point point, bool flag);
@@ -105,7 +109,8 @@ public:
     bool is_form() const { return own_form_; }
 
 protected:
-    // A form's own container: the form is the object itself.
+    // A form's own container (kind 0, template `name`): the form is the object itself, `owner`
+    // hears what the form does not handle (none for a top-level form).
     ControlContainer(Properties* properties, const std::u16string& name, ControlEvents* owner);
 
     ControlEvents* event_target() const override;

@@ -450,4 +450,51 @@ TEST_F(ContainerTest, EventThatDeletesItsPageLeavesEveryCallerSafe) {
     }
 }
 
+TEST_F(ContainerTest, ReloadingRereadsTheDesignSizeAndEveryChildAndRestoresZOrder) {
+    add(placed(u"a", {0, 0}, {10, 10}));
+    add(placed(u"b", {0, 0}, {10, 10}));
+    build_form();
+    auto a = probe(u"a");
+    auto b = probe(u"b");
+    ASSERT_EQ(initials(form->children()), "ba");
+
+    source.forms.clear();
+    template_form(u"FormTest", {240, 300});
+    add(placed(u"a", {5, 6}, {10, 10})).integers = {{u"ZOrder", 1}};
+    add(placed(u"b", {0, 0}, {10, 10}));
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(skin_tools::compile_skin(source, bytes, error)) << error;
+    root.write("\\skins\\default\\default.skin", bytes);
+    ASSERT_TRUE(properties->load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 320}));
+
+    form->reload_from_skin();
+    EXPECT_EQ(form->design_size(), (Point{240, 300}));
+    EXPECT_EQ(initials(form->children()), "ba");
+    EXPECT_EQ(a->z_order(), 1);
+    EXPECT_EQ(a->design_position(), (Point{5, 6}));
+    EXPECT_EQ(a->position(), (Point{0, 0})) << "the caller lays the children out afterwards";
+    form->relayout();
+    EXPECT_EQ(a->position(), (Point{5, 6}));
+}
+
+TEST_F(ContainerTest, PenQueriesAndCentresForTheWindowAndPanels) {
+    add(placed(u"a", {0, 0}, {10, 10}));
+    add(placed(u"hidden", {20, 0}, {10, 10}));
+    build_form();
+    auto a = probe(u"a");
+    auto hidden = probe(u"hidden");
+    hidden->set_gestures(true);
+    hidden->set_visible(false);
+    EXPECT_TRUE(form->child_hit({5, 5}));
+    EXPECT_FALSE(form->child_hit({25, 5}));
+    EXPECT_FALSE(form->child_wanting_gestures({5, 5}));
+    a->set_gestures(true);
+    EXPECT_TRUE(form->child_wanting_gestures({5, 5}));
+    EXPECT_FALSE(form->child_wanting_gestures({25, 5}));
+    EXPECT_FALSE(form->focused_take_native_focus());
+    EXPECT_EQ(ControlContainer::divide_point({7, -7}, 2.0), (Point{3, -3}));
+    EXPECT_EQ(ControlContainer::divide_point({240, 320}, 3.0), (Point{80, 106}));
+}
+
 } // namespace

@@ -295,7 +295,7 @@ std::unique_ptr<Panel> ControlFixture::panel(const std::u16string& name,
     return p;
 }
 
-void ControlFixture::pump() {
+void ControlFixture::pump_messages() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&m);

@@ -258,8 +258,12 @@ protected:
     std::unique_ptr<Panel> panel(const std::u16string& name, const std::u16string& templ,
                                  ControlContainer* parent = nullptr);
 
+public:
     // Takes and dispatches what waits in the thread's queue.
-    static void pump();
+    static void pump_messages();
+
+protected:
+    static void pump() { pump_messages(); }
     static void advance(DWORD ms);
     // Presses or releases the modifier keys through the window engine.
     static void key(UINT virtual_key, bool down);

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -26,8 +28,16 @@ struct Box {
 };
 std::vector<Box> g_boxes;
 
+// Runs while the next box is up, once.
+std::function<void()> g_while_box_shows;
+
+// A box runs a modal loop of its own: it takes the messages that show further boxes.
 void record_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
     g_boxes.push_back({owner, caption, text});
+    if (auto during = std::exchange(g_while_box_shows, nullptr)) {
+        during();
+        ControlFixture::pump_messages();
+    }
 }
 
 class ControlTest : public ControlFixture {
@@ -35,6 +45,7 @@ protected:
     void SetUp() override {
         ControlFixture::SetUp();
         g_boxes.clear();
+        g_while_box_shows = nullptr;
         previous_call_ = ui::set_message_box_call(record_box);
     }
     void TearDown() override {
@@ -169,6 +180,26 @@ TEST_F(ControlTest, BoxWhoseOwnerWentMeanwhileHasNoOwner) {
     pump();
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].owner, nullptr);
+}
+
+TEST_F(ControlTest, ReportsShowOnceEachInTheOrderFoundEvenWhenMadeWhileABoxIsUp) {
+    add(placed(u"x", {0, 0}, {10, 10})).integers = {{u"Visible", 1}};
+    add(placed(u"y", {0, 0}, {10, 10})).integers = {{u"Gestures", 1}, {u"WantFocus", 1}};
+    add(placed(u"z", {0, 0}, {10, 10})).integers = {{u"Enabled", 1}};
+    build_form();
+    auto x = probe(u"x");
+    std::unique_ptr<Probe> y, z;
+    g_while_box_shows = [&] { y = probe(u"y"); }; // shown by the first box's own loop
+    pump();
+    z = probe(u"z");
+    pump();
+    std::vector<std::string> shown;
+    for (const Box& box : g_boxes)
+        shown.push_back(liba::narrow(box.text.substr(box.text.find(u"Control"))));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Control {x}\nCount Property {Visible}\n",
+                                               "Control {y}\nCount Property {Gestures}\n",
+                                               "Control {y}\nCount Property {WantFocus}\n",
+                                               "Control {z}\nCount Property {Enabled}\n"}));
 }
 
 TEST_F(ControlTest, HitTestTakesTheLeftAndTopEdgesOnly) {
