@@ -202,6 +202,38 @@ TEST_F(ControlTest, ReportsShowOnceEachInTheOrderFoundEvenWhenMadeWhileABoxIsUp)
                                                "Control {z}\nCount Property {Enabled}\n"}));
 }
 
+TEST_F(ControlTest, FocusPictureCoversTheControlOnlyWhileItHasTheFocus) {
+    source.pictures = {u"focus"};
+    skin_tools::PictureProperty focus;
+    focus.name = u"Focus";
+    focus.picture = u"focus";
+    std::uint16_t points[8] = {0, 0, 0, 0, 2, 2, 2, 2};
+    std::copy(points, points + 8, focus.points);
+    focus.stretch = true;
+    add(placed(u"a", {2, 1}, {3, 2})).pictures = {focus};
+    add(placed(u"b", {0, 0}, {1, 1}));
+    root.write_picture("\\skins\\default\\focus.bmp", {"RR", "RR"});
+    build_form();
+    auto a = probe(u"a");
+    auto b = probe(u"b");
+    paint_test::BackBuffer buffer(6, 4);
+    auto painted = [&] {
+        buffer.fill(paint_test::kWhite);
+        ui::Canvas canvas(buffer.dc(), {0, 0}, {6, 4});
+        form->paint(canvas, {0, 0}, {6, 4});
+        return buffer.picture();
+    };
+    const std::vector<std::string> plain = {"WWWWWW", "WWWWWW", "WWWWWW", "WWWWWW"};
+    const std::vector<std::string> focused = {"WWWWWW", "WWRRRW", "WWRRRW", "WWWWWW"};
+
+    a->take_focus();
+    EXPECT_EQ(painted(), plain) << "the form is not active";
+    form->set_active(true);
+    EXPECT_EQ(painted(), focused);
+    b->take_focus();
+    EXPECT_EQ(painted(), plain);
+}
+
 TEST_F(ControlTest, HitTestTakesTheLeftAndTopEdgesOnly) {
     add(placed(u"c", {10, 20}, {5, 4}));
     add(placed(u"flat", {10, 20}, {0, 4}));
