@@ -155,8 +155,7 @@ void ControlContainer::lay_out(Control* child) {
 void ControlContainer::on_size(Point position, Point size) {
     position_ = position;
     size_ = size;
-    // A panel child re-anchors its own children inside set_rect, which may create or remove
-    // nothing here; the copy keeps the walk safe all the same.
+    // Last to first; a subclass's set_rect may add or remove children, so the walk uses a copy.
     std::vector<Control*> children = children_;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (has_child(*it))
