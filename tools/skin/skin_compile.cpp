@@ -1,9 +1,9 @@
 #include "tools/skin/skin_source.h"
 
 #include "foundation/text.h"
-#include "ui/properties_impl.h"
-#include "ui/skin_format.h"
-#include "ui/skin_selection.h"
+#include "ui/skin/properties_impl.h"
+#include "ui/skin/skin_format.h"
+#include "ui/skin/skin_selection.h"
 
 #include <algorithm>
 #include <map>

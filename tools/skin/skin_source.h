@@ -2,8 +2,8 @@
 // A skin as its author writes it: forms with their controls and automatic controls, global
 // elements, the picture and font lists, and typed properties referring to pictures by name and to
 // fonts by description. The compiler turns it into skin file bytes; the dumper turns them back.
-#include "ui/colour.h"
-#include "ui/skin_file.h"
+#include "ui/draw/colour.h"
+#include "ui/skin/skin_file.h"
 
 #include <cstdint>
 #include <string>

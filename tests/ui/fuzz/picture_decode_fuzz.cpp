@@ -2,7 +2,7 @@
 // go to our own reader, PNG, JPEG and GIF to stb_image.
 #include "foundation/resource.h"
 #include "platform/gdi.h"
-#include "ui/picture_file.h"
+#include "ui/draw/picture_file.h"
 
 #include <algorithm>
 #include <cstddef>

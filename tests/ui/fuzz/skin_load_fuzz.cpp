@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as a skin and runs every kind of lookup over it: the reader must miss,
 // never read outside the file or loop. Lookups that would end the process on a broken
 // installation are made only where the reader has found what they need.
-#include "ui/skin_file.h"
-#include "ui/skin_selection.h"
+#include "ui/skin/skin_file.h"
+#include "ui/skin/skin_selection.h"
 
 #include <cstddef>
 #include <cstdint>
