@@ -2,8 +2,8 @@
 // A platform font made from a skin font description, with the metrics read from it, shared
 // through a use-counted holder.
 #include "platform/gdi.h"
+#include "ui/draw/font_desc.h"
 #include "ui/draw/shared_holder.h"
-#include "ui/font_desc.h"
 
 #include <array>
 #include <cstdint>

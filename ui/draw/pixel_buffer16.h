@@ -1,7 +1,7 @@
 #pragma once
 // A block of 16-bit pixels, rows top-down, and the clipped target a drawing goes into.
 #include "ui/draw/pixel16.h"
-#include "ui/point.h"
+#include "ui/draw/point.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // each axis, through a span operator, clipped to the target.
 #include "ui/draw/axis_spans.h"
 #include "ui/draw/pixel_buffer16.h"
+#include "ui/draw/point.h"
 #include "ui/draw/shared_holder.h"
 #include "ui/draw/span_op.h"
-#include "ui/point.h"
 
 #include <memory>
 #include <string>
