@@ -1,0 +1,293 @@
+// The skins and the English language file the build makes, loaded as the programs load them on
+// every supported screen: every form, template, control, global element and text the programs
+// look up must be there, or the program would end with a report about a broken installation.
+#include "foundation/string_table.h"
+#include "platform/com.h"
+#include "ui/skin/platform_kind.h"
+#include "ui/skin/properties_impl.h"
+
+#include "tests/support/temp_device_root.h"
+#include "tools/skin/host_file.h"
+#include "tools/skin/skin_source.h"
+#include "tools/skin/skin_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::Point;
+
+struct Screen {
+    const char* name;
+    Point size;
+    int dpi;
+    bool smartphone;
+};
+
+const Screen kScreens[] = {
+    {"Pocket PC 240x320", {240, 320}, 96, false}, {"Pocket PC 480x640", {480, 640}, 192, false},
+    {"Pocket PC 320x240", {320, 240}, 96, false}, {"Pocket PC 640x480", {640, 480}, 192, false},
+    {"Smartphone 176x220", {176, 220}, 96, true}, {"Smartphone 240x320", {240, 320}, 96, true},
+};
+
+// The controls each form kind must hold. A control that is a panel names its template form with
+// "FormTemplate"; the controls of the template are listed under the name of the panel.
+using Controls = std::vector<std::u16string>;
+
+const std::map<std::u16string, Controls> kMainForms = {
+    {u"FormMain",
+     {u"menuMain", u"panelMain", u"panelRecognizing", u"panelCommands", u"panelSettings"}},
+    {u"FormButtons", {u"menuMain", u"lstButtons"}},
+};
+
+const std::map<std::u16string, Controls> kPanelControls = {
+    {u"panelMain",
+     {u"chkMagic", u"btnRecognize", u"btnCommands", u"btnSettings", u"frmMagic", u"frmRecognize"}},
+    {u"panelRecognizing",
+     {u"frmName", u"frmPhone", u"frmAccuracy", u"labAccuracy", u"btnCorrect", u"btnWrong",
+      u"panel3Checks"}},
+    {u"panel3Checks",
+     {u"chkListening", u"chkProcessing", u"chkFinished", u"labListening", u"labProcessing",
+      u"labFinished", u"pbRecognizing"}},
+    {u"panelCommands", {u"cmbType", u"panel3Buttons", u"frmMessage", u"listCommands"}},
+    {u"cmbType", {u"btnLeft", u"btnRight", u"btnItem"}},
+    {u"panel3Buttons", {u"btnDelete", u"btnRecord", u"btnPlay", u"pbRecording"}},
+    {u"panelSettings",
+     {u"labAutoRun", u"chkAutoRun", u"chkMagicOnlyExternalPower", u"chkMagicSensitivity",
+      u"chkDetectIncoming", u"chkPlaySounds", u"chkPlayCommand", u"chkConfirmation",
+      u"cmbLanguage"}},
+};
+
+const std::map<std::u16string, Controls> kTodayForms = {
+    {u"Main", {u"btnProgram", u"chkMagic", u"chkRecognize", u"frmProgram", u"frmMagic"}},
+};
+
+// Pictures a control of that name must have (lists and their icons, for instance).
+const std::map<std::u16string, std::vector<std::u16string>> kPictures = {
+    {u"listCommands",
+     {u"IconMagic", u"IconContact", u"IconSystem", u"IconMacros", u"IconAssigned",
+      u"HighlightedBack", u"ItemSelection"}},
+    {u"lstButtons", {u"IconChecked", u"IconUnchecked", u"ItemSelection"}},
+    {u"btnRecognize", {u"Normal", u"Pressed", u"Disabled"}},
+    {u"chkMagic", {u"Normal", u"CheckedNormal"}},
+    {u"pbRecognizing", {u"Background", u"Progress"}},
+};
+
+// Properties that name a global element of the skin.
+const std::u16string kGlobalNames[] = {u"ButtonKind", u"EditKind",    u"ListKind",
+                                       u"KindScroll", u"KindHScroll", u"KindMin",
+                                       u"KindMax",    u"KindSpace",   u"KindTrack"};
+
+// Texts the programs show through the language file.
+const std::u16string kKeys[] = {
+    u"skin_ProgramName",
+    u"Skin_not_found",
+    u"Warning",
+    u"FormMain_caption",
+    u"FormButtons_caption",
+    u"on_picture_failed_to_load",
+    u"menuSoftButtonOk",
+    u"menuSoftButtonMenu",
+    u"Menu",
+    u"Ok",
+    u"Cancel",
+    u"Refresh",
+    u"Abort",
+    u"Accuracy",
+    u"Not_recognized",
+    u"Backup",
+    u"Backup_tags",
+    u"Restore_tags",
+    u"Buttons",
+    u"Help",
+    u"Exit",
+    u"Magic_is_on",
+    u"Magic_is_off",
+    u"SaveBackup",
+    u"BackupError",
+    u"BackupErrorCaption",
+    u"RestoreError",
+    u"RestoreErrorCaption",
+    u"Help_link",
+    u"TYPE_MAGIC",
+    u"TYPE_CONTACT",
+    u"TYPE_APPLICATION",
+    u"TYPE_MACROS",
+    u"Delete_macros",
+    u"Magic_word",
+    u"Turn_magic_off",
+    u"Correct",
+    u"Wrong",
+    u"TODAY",
+    u"BACK_LIGHT",
+    u"DISPLAY",
+    u"MEMORY_SETTINGS",
+    u"POWER_SETTINGS",
+    u"ROTATE_SCREEN",
+    u"CLOSE_ACTIVE_TASK",
+    u"NEW_MACRO",
+    u"Call_failed",
+};
+
+std::string narrow(const std::u16string& text) {
+    return std::string(text.begin(), text.end());
+}
+
+class DefaultSkins : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        const fs::path built = TALKMESH_BUILT_ASSETS;
+        const fs::path program = root_.host_path("\\Program Files\\Talkmesh");
+        fs::create_directories(program);
+        fs::copy(built / "skins", program / "skins", fs::copy_options::recursive);
+        fs::copy_file(built / "English.lng", program / "English.lng");
+        ASSERT_TRUE(language_.load(u"\\Program Files\\Talkmesh\\English.lng"));
+    }
+
+    void TearDown() override { CoUninitialize(); }
+
+    // Everything the table asks of one skin on one screen, each fault named.
+    std::vector<std::string> missing(const std::u16string& path, const std::u16string& name,
+                                     const std::map<std::u16string, Controls>& forms,
+                                     const Screen& screen) {
+        std::vector<std::string> faults;
+        const Point work = ui::work_area_size(screen.size, screen.dpi, screen.smartphone);
+        ui::PropertiesImpl skin(path, screen.size, work);
+        int scale = 0;
+        Point resolution{};
+        if (!skin.valid() || !skin.choose_resolution(name, screen.size, scale, resolution))
+            return {"the skin does not load or does not fit the screen"};
+        for (const auto& [kind, controls] : forms)
+            check_form(skin, kind, controls, screen, faults);
+        return faults;
+    }
+
+    void check_form(ui::PropertiesImpl& skin, const std::u16string& kind, const Controls& controls,
+                    const Screen& screen, std::vector<std::string>& faults) {
+        if (!skin.choose_form(kind)) {
+            faults.push_back("no form " + narrow(kind) + " fits");
+            return;
+        }
+        Point size{};
+        const std::uint32_t form = skin.find_form_node(kind);
+        if (screen.smartphone && !skin.read_point(form, u"SizeNoButtons", size))
+            faults.push_back("form " + narrow(kind) + " has no SizeNoButtons");
+        std::vector<std::pair<std::u16string, std::u16string>> templates;
+        for (const std::u16string& control : controls) {
+            if (!skin.find_control_node(kind, control)) {
+                faults.push_back("form " + narrow(kind) + " has no control " + narrow(control));
+                continue;
+            }
+            const std::uint32_t node = skin.find_element(kind, control);
+            check_texts(skin, node, kind + u"/" + control, faults);
+            check_globals(skin, node, kind + u"/" + control, faults);
+            const auto pictures = kPictures.find(control);
+            for (const std::u16string& picture :
+                 pictures == kPictures.end() ? std::vector<std::u16string>{} : pictures->second) {
+                ui::PictureRef out;
+                if (!skin.read_picture(node, picture, out))
+                    faults.push_back(narrow(kind + u"/" + control) + " has no picture " +
+                                     narrow(picture));
+            }
+            std::u16string form_template;
+            if (kPanelControls.count(control) &&
+                !skin.read_string(node, u"FormTemplate", form_template))
+                faults.push_back(narrow(kind + u"/" + control) + " has no FormTemplate");
+            else if (kPanelControls.count(control))
+                templates.emplace_back(control, form_template);
+        }
+        // Template forms are chosen after the controls were read: a choice replaces the cache.
+        for (const auto& [panel, form_template] : templates)
+            check_form(skin, form_template, kPanelControls.at(panel), screen, faults);
+    }
+
+    void check_texts(ui::PropertiesImpl& skin, std::uint32_t node, const std::u16string& where,
+                     std::vector<std::string>& faults) {
+        for (const char16_t* property : {u"Text", u"CheckedText"}) {
+            std::u16string key;
+            if (skin.read_string(node, property, key) && language_.get_or(key, u"").empty())
+                faults.push_back(narrow(where) + " shows \"" + narrow(key) +
+                                 "\", which the language file lacks");
+        }
+    }
+
+    void check_globals(ui::PropertiesImpl& skin, std::uint32_t node, const std::u16string& where,
+                       std::vector<std::string>& faults) {
+        for (const std::u16string& property : kGlobalNames) {
+            std::u16string global;
+            if (!skin.read_string(node, property, global))
+                continue;
+            if (!skin.find_global_node(global)) {
+                faults.push_back(narrow(where) + " names the missing element " + narrow(global));
+                continue;
+            }
+            // A global element may name further parts (a list's scroll bar, its arrows).
+            check_globals(skin, skin.find_element(u"", global), global, faults);
+        }
+    }
+
+    test_support::TempDeviceRoot root_;
+    liba::StringTable language_;
+};
+
+TEST_F(DefaultSkins, MainSkinHoldsEveryLookupOnEveryScreen) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const auto faults = missing(u"\\Program Files\\Talkmesh\\skins\\default\\default.skin",
+                                    u"Talkmesh_1.0", kMainForms, screen);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << fault;
+    }
+}
+
+TEST_F(DefaultSkins, TodaySkinHoldsEveryLookupOnEveryScreen) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        const auto faults =
+            missing(u"\\Program Files\\Talkmesh\\skins\\Today Default\\Today Default.skin",
+                    u"TalkmeshToday_1.0", kTodayForms, screen);
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << fault;
+    }
+}
+
+TEST_F(DefaultSkins, LanguageFileHoldsEveryMessageOfThePrograms) {
+    for (const std::u16string& key : kKeys)
+        EXPECT_FALSE(language_.get_or(key, u"").empty()) << narrow(key);
+}
+
+TEST_F(DefaultSkins, SoundsOfTheRecognitionLieBesideTheSkin) {
+    for (const char* sound : {"start.wav", "right.wav", "wrong.wav"})
+        EXPECT_GT(
+            fs::file_size(root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\") + sound),
+            44u)
+            << sound;
+}
+
+TEST_F(DefaultSkins, DumpedSkinsCompileToTheSameBytes) {
+    for (const char* skin :
+         {"skins/default/default.skin", "skins/Today Default/Today Default.skin"}) {
+        SCOPED_TRACE(skin);
+        std::vector<std::uint8_t> built, again;
+        std::string error;
+        ASSERT_TRUE(skin_tools::read_host_file(std::string(TALKMESH_BUILT_ASSETS) + "/" + skin,
+                                               built, error))
+            << error;
+        skin_tools::SkinSource source, reread;
+        ASSERT_TRUE(skin_tools::decompile_skin(built, source, error)) << error;
+        ASSERT_TRUE(skin_tools::parse_skin_xml(skin_tools::write_skin_xml(source), reread, error))
+            << error;
+        ASSERT_TRUE(skin_tools::compile_skin(reread, again, error)) << error;
+        EXPECT_EQ(again, built);
+    }
+}
+
+} // namespace
