@@ -29,8 +29,9 @@ public:
     FatalReportLog(const FatalReportLog&) = delete;
     FatalReportLog& operator=(const FatalReportLog&) = delete;
 
-    // The last fatal report of the log, from "Gluck: " to the end without the final line end
-    // (a message may span lines); empty when there is none. ASCII only, as the reports are.
+    // The last fatal report of the log, "Gluck: <message> @ <place>" without its line end (a
+    // message may span lines; other threads may log after it); empty when there is none. ASCII
+    // only, as the reports are.
     std::string last_report() const {
         const std::string path =
             root_.host_path("/Temp/" + liba::narrow(os::expand_path(u"%app_name%")) + ".txt");
@@ -43,10 +44,9 @@ public:
         const std::size_t start = text.rfind("Gluck: ");
         if (start == std::string::npos)
             return "";
-        std::string report = text.substr(start);
-        if (!report.empty() && report.back() == '\n')
-            report.pop_back();
-        return report;
+        const std::size_t at = text.find(" @ ", start);
+        const std::size_t end = at == std::string::npos ? at : text.find('\n', at);
+        return text.substr(start, end == std::string::npos ? end : end - start);
     }
 
 private:
