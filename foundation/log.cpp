@@ -4,6 +4,7 @@
 #include "foundation/critical_section.h"
 #include "foundation/path.h"
 #include "foundation/registry.h"
+#include "foundation/text.h"
 #include "foundation/text_stream_file.h"
 
 #include "platform/kernel.h"
@@ -93,8 +94,12 @@ bool fatal_report_running() {
 
 void gluck(const char16_t* place, const char16_t* message) {
     g_reporting.store(true);
+    // One write: a line that another thread logs meanwhile cannot split the report.
+    using liba::operator<<;
+    std::u16string line = u"Gluck: ";
+    line << message << u" @ " << place << u"\n";
     liba::TextOStream& log = log_stream();
-    log << u"Gluck: " << message << u" @ " << place << u"\n";
+    log << line;
     log.flush();
     TerminateProcess(GetCurrentProcess(), kGluckExitCode);
     for (;;) {

@@ -5,8 +5,10 @@
 
 #include "platform/kernel.h"
 #include "platform/test_hooks.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/support/temp_device_root.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -254,36 +256,51 @@ public:
 };
 
 TEST(ActiveDeathTest, BrokenProtocolEndsTheProcessThroughTheFatalReport) {
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
-    test_support::TempDeviceRoot root; // the fatal report may write the log
-    const std::vector<std::function<void()>> cases = {
-        [] {
-            os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
-            Idle a;
-            a.set_active();
-            a.set_active(); // "Object n is already active"
-        },
-        [] {
-            os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
-            Idle a;
-            a.notify(); // "Active object n is not active"
-        },
-        [] {
-            os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
-            auto* a = new Idle;
-            a->set_active();
-            delete a; // "Active object n is already active"
-        },
-        [] {
-            auto* s = new os::CActiveScheduler(nullptr, u"TegumarClass_Death");
-            Idle a;
-            a.set_active();
-            delete s; // "Some active objects still live ..."
-        },
+    test_support::TempDeviceRoot root;
+    test_support::FatalReportLog log(root);
+    struct Case {
+        std::function<void()> run;
+        const char* report; // a regular expression of the whole report
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case cases[] = {
+        {[] {
+             os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
+             Idle a;
+             a.set_active();
+             a.set_active();
+         },
+         "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)"},
+        {[] {
+             os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
+             Idle a;
+             a.notify();
+         },
+         "Gluck: Active object [0-9]+ is not active @ CActiveScheduler::notify\\(\\)"},
+        {[] {
+             os::CActiveScheduler s(nullptr, u"TegumarClass_Death");
+             auto* a = new Idle;
+             a->set_active();
+             delete a;
+         },
+         "Gluck: Active object [0-9]+ is already active @ CActive::~CActive\\(\\)"},
+        {[] {
+             auto* s = new os::CActiveScheduler(nullptr, u"TegumarClass_Death");
+             Idle a;
+             a.set_active();
+             delete s;
+         },
+         "Gluck: Some active objects still live while scheduler is terminating "
+         "active_counter=1 @ "},
+        {[] {
+             Idle a;
+             a.set_active();
+         },
+         "Gluck: No active scheduler @ CActive::set_active\\(\\)"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EXIT(cases[i](), testing::ExitedWithCode(os::kGluckExitCode), "");
+        EXPECT_EXIT(cases[i].run(), testing::ExitedWithCode(os::kGluckExitCode), "");
+        EXPECT_THAT(log.last_report(), testing::MatchesRegex(cases[i].report));
     }
 }
 

@@ -2,6 +2,7 @@
 // start that finds no start-up mutex to take.
 #include "foundation/application.h"
 
+#include "tests/support/fatal_report_log.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,19 @@ TEST_F(ApplicationTest, DerivesTheWindowClassNameAndIsTheProcessesOneInstance) {
 }
 
 TEST_F(ApplicationTest, SecondInstanceInOneProcessIsFatal) {
+    test_support::FatalReportLog log(root_);
     EXPECT_EXIT(
         {
             os::Application first(nullptr, u"Talkmesh");
             os::Application second(nullptr, u"Talkmesh");
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Singleton is already instantiated @ Singleton::Singleton()");
 }
 
 TEST_F(ApplicationTest, NameTooLongForTheInstanceSearchIsFatal) {
+    test_support::FatalReportLog log(root_);
     // 25 characters still fit the 38 of the class name; 26 could never be found again.
     EXPECT_EXIT(
         {
@@ -46,8 +51,11 @@ TEST_F(ApplicationTest, NameTooLongForTheInstanceSearchIsFatal) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(log.last_report(), "");
     EXPECT_EXIT({ os::Application too_long(nullptr, u"abcdefghijklmnopqrstuvwxyz"); },
                 ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Application name is too long. Sorry. @ Application::Application");
 }
 
 TEST_F(ApplicationTest, WithoutStartUpMutexTheProgramStartsAsIfAlone) {

@@ -1,7 +1,13 @@
+#include "foundation/file_info.h"
 #include "foundation/path.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -69,10 +75,36 @@ TEST(PathPrefix, ComparesWholeComponentsAfterExpansion) {
 
 TEST(PathExpansionFailure, NeverTurnsAnUnresolvedMacroIntoARootPath) {
     std::u16string out = u"unchanged";
-    // Every macro resolves on this device; an unknown folder id yields nothing.
+    // Every special folder resolves on this device; an unknown folder id yields nothing.
     EXPECT_EQ(special_folder(0x7F), u"");
     EXPECT_TRUE(try_expand_path(u"%startup%/x", out));
     EXPECT_EQ(out, u"\\Windows\\StartUp\\x");
+
+    // A module path that names no folder leaves "%app_path%" unresolved. The module path is read
+    // once per process, so the check runs in a fresh one.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    setenv("TALKMESH_MODULE_PATH", "Talkmesh.exe", 1);
+    EXPECT_EXIT(
+        {
+            std::string failures;
+            {
+                test_support::TempDeviceRoot root;
+                std::filesystem::create_directories(root.host_path("/x"));
+                std::u16string left = u"unchanged";
+                if (try_expand_path(u"%app_path%/x", left) || left != u"unchanged")
+                    failures += "try_expand_path resolved it; ";
+                if (expand_path(u"%app_path%/x") != kUnresolvedPath)
+                    failures += "expand_path gave a path; ";
+                if (FileInfo(u"%app_path%/x").exists())
+                    failures += "the root folder x was reached; ";
+                if (expand_path(u"%app_name%") != u"Talkmesh.exe")
+                    failures += "the program name was lost; ";
+            }
+            std::fputs(failures.c_str(), stderr);
+            std::_Exit(failures.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^$");
+    unsetenv("TALKMESH_MODULE_PATH");
 }
 
 } // namespace

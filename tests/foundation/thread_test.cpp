@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -99,10 +100,28 @@ TEST(WorkerThreads, TerminationFlagIsSeenByTheBody) {
 }
 
 TEST(Locks, CriticalSectionIsRecursive) {
+    // The owner takes the section again without blocking itself, and leaving the inner level
+    // keeps it: another thread gets in only once the outer level is left too.
     os::CriticalSection section;
-    os::ScopeLock outer(&section);
-    os::ScopeLock inner(&section);
-    SUCCEED();
+    os::Event trying(true);
+    std::atomic<bool> other_inside{false};
+    std::thread other;
+    {
+        os::ScopeLock outer(&section);
+        { os::ScopeLock inner(&section); }
+        other = std::thread([&] {
+            trying.set();
+            os::ScopeLock lock(&section);
+            other_inside.store(true);
+        });
+        trying.wait();
+        // Ample time for a section that the inner release had freed to let it in.
+        for (int i = 0; i < 50 && !other_inside.load(); ++i)
+            Sleep(1);
+        EXPECT_FALSE(other_inside.load());
+    }
+    other.join();
+    EXPECT_TRUE(other_inside.load());
 }
 
 } // namespace

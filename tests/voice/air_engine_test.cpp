@@ -247,6 +247,32 @@ TEST(AirEngine, SampleCountersStopAtTheLargestValue) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(voice::saturating_add(c.count, c.added), c.sum) << c.count << " + " << c.added;
+
+    // The engine's own counters: a match stands, then more than 2^31 samples of silence pass
+    // (27 hours of listening). Counters that wrapped round would make the silence look like
+    // sound to score and withdraw the match.
+    AirEngine engine;
+    engine.set_tags({trained_magic_word()});
+    engine.set_sensitivity(0.5);
+    Microphone mic(engine);
+    const auto audio = in_quiet([](SyntheticAudio& a) { magic_word(a, 12000); }, 9);
+    for (size_t offset = 0; offset < audio.size(); offset += kBufferBytes)
+        mic.deliver(audio, offset);
+    ASSERT_TRUE(engine.is_recognized());
+    const AirEngine::State before = engine.state();
+
+    constexpr int kLongSamples = 1 << 22;
+    const std::vector<uint8_t> zeros(2 * kLongSamples, 0);
+    const voice::PcmBuffer silence = voice_test::pcm(zeros.data(), 2 * kLongSamples);
+    for (int64_t heard = 0; heard <= kMax; heard += kLongSamples)
+        mic.feed_consumer(silence);
+    const AirEngine::State after = engine.state();
+    EXPECT_EQ(after.quiet_samples, kMax);
+    EXPECT_EQ(after.samples_since_best, kMax);
+    EXPECT_EQ(after.pre_roll_fill, AirEngine::kPreRollBytes);
+    EXPECT_EQ(after.best_index, before.best_index);
+    EXPECT_EQ(after.best, before.best);
+    EXPECT_TRUE(engine.is_recognized());
 }
 
 // --- the engine's state ---

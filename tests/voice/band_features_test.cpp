@@ -48,13 +48,16 @@ TEST(BandFeatures, ConstantOffsetDoesNotRaiseBandZero) {
     }
 }
 
-// A sine at bin k with amplitude A puts |X[k]| = 256 A, so its band holds sqrt(k) * 256 A.
+// A sine at bin k with amplitude A puts |X[k]| = 256 A, so its band holds sqrt(k) * 256 A. The
+// bands are 15, 15, 15 and 90 bins wide from bin 0: bins 0-14, 15-29, 30-44 and 45-134.
 TEST(BandFeatures, ToneLandsInItsBand) {
     struct Case {
         int bin;
         int band;
     };
-    for (Case c : {Case{5, 0}, Case{20, 1}, Case{40, 2}, Case{100, 3}}) {
+    for (Case c :
+         {Case{1, 0}, Case{5, 0}, Case{14, 0}, Case{15, 1}, Case{20, 1}, Case{29, 1}, Case{30, 2},
+          Case{40, 2}, Case{44, 2}, Case{45, 3}, Case{100, 3}, Case{134, 3}}) {
         SCOPED_TRACE(c.bin);
         const std::vector<int16_t> x =
             frame_of(voice_test::SyntheticAudio().tone(512, c.bin, 32767));

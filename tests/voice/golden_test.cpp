@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -93,6 +94,43 @@ TEST_F(VoiceGolden, TrainingFindsTheSpokenRangeAndParts) {
         EXPECT_EQ(v.part_count, expected[i].parts);
         EXPECT_EQ(v.part_start, expected[i].start);
         EXPECT_EQ(v.part_end, expected[i].end);
+    }
+}
+
+// What the recording is made of, independently of the figures above: after the dropped 200 ms,
+// a tone at bin 12 (band 0) over samples 6,000-10,000, noise over 11,500-15,000 and a chord of
+// bins 25 and 60 (bands 1 and 3) over 16,200-20,700, with quiet between them. Every frame that
+// lies wholly inside a syllable belongs to that syllable's part, and the tones' energy lies in
+// their bands.
+TEST_F(VoiceGolden, EachSyllableIsAPartAndEachToneLandsInItsBand) {
+    struct Syllable {
+        int begin;
+        int end;
+    };
+    const Syllable syllables[] = {{6000, 10000}, {11500, 15000}, {16200, 20700}};
+    ASSERT_EQ(start_, 0);
+    for (int i = 0; i < voice::kVariantCount; ++i) {
+        SCOPED_TRACE(i);
+        const voice::TagVariant& v = variants_[i];
+        const int hop = voice::kVariantHops[i];
+        ASSERT_EQ(v.part_count, 3);
+        for (int part = 0; part < 3; ++part) {
+            int inside = 0;
+            for (int k = 0; k < v.frame_count; ++k) {
+                if (k * hop < syllables[part].begin || k * hop + 512 > syllables[part].end)
+                    continue;
+                ++inside;
+                EXPECT_GE(k, v.part_start[part]) << "part " << part << " frame " << k;
+                EXPECT_LT(k, v.part_end[part]) << "part " << part << " frame " << k;
+                const voice::FeatureFrame& f = v.raw[k];
+                if (part == 0) {
+                    EXPECT_GT(f[0], 10 * std::max({f[1], f[2], f[3]})) << "frame " << k;
+                } else if (part == 2) {
+                    EXPECT_GT(std::min(f[1], f[3]), 10 * std::max(f[0], f[2])) << "frame " << k;
+                }
+            }
+            EXPECT_GE(inside, 6) << "part " << part;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -149,6 +151,54 @@ TEST(MatchVariant, RejectsWindowsFarApartOnBandsZeroAndTwo) {
     }
 }
 
+// A two-part template of 24 frames: parts 0-11 and 12-23, each silent but for a burst of two
+// frames in its middle (at 5 and 17). The history holds the first burst where the template has
+// it and the second `early` frames earlier than the template has it. A template frame may meet
+// its own window frame or one of the next two, and each part may take a window up to two frames
+// on either side of the alignment's, independently of the other part. So the second burst may
+// come up to six frames early (its part two windows before the alignment, the first part two
+// windows after it, meeting its burst two frames late); seven is too many. The bursts lie in
+// bands 1 and 3, so the quick rejection on bands 0 and 2 never drops a window here.
+TEST(MatchVariant, EachPartShiftsByUpToTwoFramesOnItsOwn) {
+    constexpr int kFrames = 24;
+    constexpr int kWhere = 200; // the history frame where the template's first frame sits
+    std::vector<FeatureFrame> frames(kFrames, FeatureFrame{});
+    frames[5] = {0, 300, 0, 500};
+    frames[6] = {0, 400, 0, 400};
+    frames[17] = {0, 700, 0, 200};
+    frames[18] = {0, 550, 0, 450};
+    TagVariant templ;
+    templ.frame_count = kFrames;
+    templ.part_count = 2;
+    templ.part_start = {0, 12, 0};
+    templ.part_end = {12, kFrames, 0};
+    // Normalised as a window is: every band's minimum is 0, and the parts span all frames.
+    int64_t squares = 0;
+    for (const FeatureFrame& f : frames)
+        for (int32_t v : f)
+            squares += int64_t{v} * v;
+    const auto norm = static_cast<int64_t>(std::sqrt(static_cast<double>(squares)));
+    for (const FeatureFrame& f : frames) {
+        voice::NormFrame n;
+        for (int b = 0; b < voice::kBandCount; ++b)
+            n[b] = static_cast<int16_t>(std::min<int64_t>(1024, int64_t{f[b]} * 1024 / norm));
+        templ.norm.push_back(n);
+    }
+    for (int early : {0, 3, 6, 7}) {
+        SCOPED_TRACE(early);
+        FeatureHistory history;
+        for (int j : {5, 6})
+            history.frames()[kWhere + j] = frames[j];
+        for (int j : {17, 18})
+            history.frames()[kWhere + j - early] = frames[j];
+        const float cost = voice::match_variant(history, templ, 512 * 768);
+        if (early <= 6)
+            EXPECT_EQ(cost, 0.0f);
+        else
+            EXPECT_GT(cost, 0.0f);
+    }
+}
+
 TEST(TagScore, IsTheBestVariantCostRelativeToTheValue) {
     FeatureHistory history;
     history.frames()[509] = {600, 0, 0, 800}; // costs 376996 / 2^20 = 0.3595 against the template
@@ -212,6 +262,54 @@ TEST(ScoreUtterance, PadsTheUtteranceAndSlidesTheTemplateOverIt) {
         EXPECT_EQ(voice::score_utterance(scratch, templ, utterance), want);
         for (const FeatureFrame& f : scratch.frames())
             ASSERT_EQ(f, FeatureFrame{});
+    }
+}
+
+// The utterance is padded with copies of its first and last frames so that the template meets it
+// at every offset between "ends pad frames into the front copies" and "begins pad frames before
+// the end": 29 windows for 30 frames against 40, 39 for 50 frames against 40. A template that
+// holds exactly the first or the last window costs nothing; one that needs a copy more at either
+// end lies beyond the windows.
+TEST(ScoreUtterance, TemplateMeetsThePaddedUtteranceFromEndToEnd) {
+    struct Case {
+        int template_frames;
+        int utterance_frames;
+        int pad;
+        int windows;
+    };
+    FeatureHistory source;
+    feed(source, babble(25, 5));
+    for (Case c : {Case{40, 30, 19, 29}, Case{40, 50, 14, 39}}) {
+        SCOPED_TRACE(testing::Message() << c.template_frames << " " << c.utterance_frames);
+        TagVariant utterance;
+        utterance.raw.assign(source.frames().end() - c.utterance_frames, source.frames().end());
+        utterance.frame_count = c.utterance_frames;
+
+        auto padded = [&](int front, int back) {
+            std::vector<FeatureFrame> frames(front, utterance.raw.front());
+            frames.insert(frames.end(), utterance.raw.begin(), utterance.raw.end());
+            frames.insert(frames.end(), back, utterance.raw.back());
+            return frames;
+        };
+        auto templ_of = [&](std::vector<FeatureFrame>::const_iterator first) {
+            TagVariant t;
+            t.raw.assign(first, first + c.template_frames);
+            t.frame_count = c.template_frames;
+            voice::finish_variant(t);
+            return t;
+        };
+        const std::vector<FeatureFrame> all = padded(c.pad, c.pad);
+        ASSERT_EQ(static_cast<int>(all.size()), c.windows + c.template_frames - 1);
+        const std::vector<FeatureFrame> wider = padded(c.pad + 1, c.pad + 1);
+        FeatureHistory scratch;
+        EXPECT_EQ(voice::score_utterance(scratch, templ_of(all.begin()), utterance), 0.0f);
+        EXPECT_EQ(
+            voice::score_utterance(scratch, templ_of(all.end() - c.template_frames), utterance),
+            0.0f);
+        EXPECT_GT(voice::score_utterance(scratch, templ_of(wider.begin()), utterance), 0.0f);
+        EXPECT_GT(
+            voice::score_utterance(scratch, templ_of(wider.end() - c.template_frames), utterance),
+            0.0f);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "voice/wave_file_source.h"
 
 #include "foundation/log.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/support/temp_device_root.h"
 #include "tests/voice/memory_resource.h"
 #include "tests/voice/pcm_test_nodes.h"
@@ -195,6 +196,7 @@ TEST_F(PlayerPcmThreads, DestroyingThePlayerMidSoundStopsTheSpeaker) {
 
 TEST(PlayerPcmDeathTest, PushingIntoThePlayerIsAFatalError) {
     test_support::TempDeviceRoot root;
+    test_support::FatalReportLog log(root);
     EXPECT_EXIT(
         {
             PlayerPCM player;
@@ -203,6 +205,8 @@ TEST(PlayerPcmDeathTest, PushingIntoThePlayerIsAFatalError) {
             source.feed_consumer(voice_test::counting_buffer(10));
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: on_data unexpected - player is active object @ PlayerPCM::on_data");
 }
 
 } // namespace

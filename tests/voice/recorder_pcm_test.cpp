@@ -1,6 +1,7 @@
 #include "voice/recorder_pcm.h"
 
 #include "foundation/log.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/support/temp_device_root.h"
 #include "tests/voice/pcm_test_nodes.h"
 
@@ -177,17 +178,37 @@ TEST_F(RecorderPcmThreads, EveryRecorderHearsItsOpenNoticeAndRecords) {
 }
 
 TEST_F(RecorderPcmThreads, RecorderThatNeverStartedEndsCleanly) {
+    const auto script = script_bytes(kBlockBytes);
+    PlatformTest_QueueMicrophone(script.data(), kBlockBytes);
     make_recorder();
+    ASSERT_TRUE(recorder->is_ok());
     recorder->set_consumer(nullptr);
     recorder.reset();
+    // Never started, so the microphone never ran and nothing was delivered; once it is gone
+    // nothing keeps the microphone.
+    PlatformTest_AdvanceAudio(kBlockFrames);
+    EXPECT_EQ(PlatformTest_MicrophonePosition(), 0u);
+    EXPECT_EQ(consumer.count(), 0);
+
     make_recorder();
     recorder->start();
     recorder->set_consumer(nullptr);
     recorder.reset(); // possibly before its start was acted on
+    const ULONGLONG position = PlatformTest_MicrophonePosition();
+    PlatformTest_AdvanceAudio(kBlockFrames);
+    EXPECT_EQ(PlatformTest_MicrophonePosition(), position); // no device was left recording
+    EXPECT_EQ(consumer.count(), 0);
+
+    // The microphone is free again: the next recorder hears the script from its start.
+    make_recorder();
+    ASSERT_TRUE(recorder->start());
+    ASSERT_TRUE(record_frames(kBlockFrames));
+    EXPECT_EQ(consumer.all_bytes(), script);
 }
 
 TEST(RecorderPcmDeathTest, PullingFromTheRecorderIsAFatalError) {
     test_support::TempDeviceRoot root;
+    test_support::FatalReportLog log(root);
     EXPECT_EXIT(
         {
             PlatformTest_UseScriptedAudio(TRUE, TRUE);
@@ -195,6 +216,8 @@ TEST(RecorderPcmDeathTest, PullingFromTheRecorderIsAFatalError) {
             recorder.get_data(100);
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: get_data unexpected - recorder is active object @ RecorderPCM::get_data");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -301,7 +302,18 @@ TEST_F(WaveFiles, MalformedFilesAreRefusedWithAReason) {
         EXPECT_TRUE(source->get_data(100).is_empty()) << c.name;
         EXPECT_EQ(source->data_length(), 0) << c.name;
         EXPECT_FALSE(source->push_bytes(100)) << c.name;
-        EXPECT_EQ(source->bytes_to_seconds(100) >= 0, true) << c.name;
+        // Whatever part of the header was read, no unit conversion divides by zero.
+        const double seconds = source->bytes_to_seconds(100);
+        EXPECT_TRUE(std::isfinite(seconds) && seconds >= 0) << c.name << ": " << seconds;
+        EXPECT_EQ(source->duration(), 0.0) << c.name;
+        EXPECT_EQ(source->position_seconds(), 0.0) << c.name;
+    }
+    // A header without a sample rate or a frame size converts every byte count to 0 seconds.
+    for (const std::vector<uint8_t>& file :
+         {WaveBytes().riff().fmt(1, 0, 16).data(s).bytes,
+          WaveBytes().riff().fmt(1, 22050, 16, 16, 1, 0).data(s).bytes}) {
+        auto source = source_of(file);
+        EXPECT_EQ(source->bytes_to_seconds(100), 0.0);
     }
 }
 

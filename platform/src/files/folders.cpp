@@ -1,6 +1,8 @@
 // Folders: creating and removing them, and the free space of the volume that holds one.
+#include "free_space_limit.h"
 #include "host_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -76,11 +78,12 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER free_to_caller, PULARGE_I
         return FALSE;
     }
     const ULONGLONG unit = volume.f_frsize ? volume.f_frsize : volume.f_bsize;
+    const ULONGLONG limit = free_space_limit();
     if (free_to_caller)
-        free_to_caller->QuadPart = ULONGLONG(volume.f_bavail) * unit;
+        free_to_caller->QuadPart = std::min(ULONGLONG(volume.f_bavail) * unit, limit);
     if (total)
         total->QuadPart = ULONGLONG(volume.f_blocks) * unit;
     if (total_free)
-        total_free->QuadPart = ULONGLONG(volume.f_bfree) * unit;
+        total_free->QuadPart = std::min(ULONGLONG(volume.f_bfree) * unit, limit);
     return TRUE;
 }

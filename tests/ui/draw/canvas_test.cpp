@@ -1,5 +1,6 @@
 // The canvas clip stack, solid fills and the bitmap selector.
 #include "foundation/log.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/ui/draw/paint_fixture.h"
 #include "ui/draw/hdc_selector.h"
 
@@ -100,15 +101,16 @@ TEST_F(HdcSelectorTest, TheBitmapIsSelectedForTheSelectorsLifeOnly) {
 }
 
 TEST(HdcSelectorDeathTest, AFailedSelectionIsTheFatalReport) {
-    // Forked, so the child reports into this test's device root.
-    testing::FLAGS_gtest_death_test_style = "fast";
     test_support::TempDeviceRoot root;
+    test_support::FatalReportLog log(root);
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2);
     ui::HDCSelector holder(screen, bitmap);
     // A bitmap is selected into one DC at a time.
     EXPECT_EXIT(ui::HDCSelector second(screen, bitmap), testing::ExitedWithCode(os::kGluckExitCode),
                 "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Failed to select bitmap into context @ HDCSelector::HDCSelector");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // refusing broken skins, and the reports that end the process.
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/ui/draw/paint_fixture.h"
 #include "tests/ui/skin/skin_image.h"
 #include "tools/skin/skin_source.h"
@@ -239,23 +240,79 @@ TEST_F(PropertiesTest, SkinFitsOnZeroScreenWhenDevicesSuit) {
 
 using PropertiesDeathTest = PropertiesTest;
 
+// Each broken installation ends the process with the report that names what is missing.
 TEST_F(PropertiesDeathTest, BrokenInstallationsEndTheProcessWithAReport) {
     install(sample_source());
-    auto exits = [&](std::function<void(Properties&)> call) {
+    test_support::FatalReportLog log(root.root());
+    const std::string skin = "Gluck: Skin file {\\skins\\default\\default.skin}";
+    struct Case {
+        const char* what;
+        ui::Point work_area;
+        std::function<void(Properties&)> call;
+        std::vector<std::string> report; // the beginning, then parts in any order
+        const char* place;
+    };
+    const Case cases[] = {
+        {"no control",
+         {240, 294},
+         [](Properties& p) { p.get_int(u"FormMain", u"btnMissing", u"Height", 0); },
+         {skin + " form {FormMain} has no control {btnMissing}"},
+         "report_no_control"},
+        {"no global element",
+         {240, 294},
+         [](Properties& p) { p.get_int(u"", u"NoSuchGlobal", u"Height", 0); },
+         {skin + " has no kind {NoSuchGlobal}"},
+         "report_no_form"},
+        {"no form of the kind",
+         {240, 294},
+         [](Properties& p) { p.get_form_int(u"FormNone", u"Size", 0); },
+         {skin + " has no form {FormNone} for workarea_size=240 294. list of all forms:\n",
+          "-FormMain.tall\n", "-FormMain.small\n", "-FormFull\n"},
+         "report_no_form"},
+        {"no form of the kind fits the work area",
+         {200, 200},
+         [](Properties& p) { p.get_form_int(u"FormMain", u"Marker", 0); },
+         {skin + " has no form {FormMain} for workarea_size=200 200. list of all forms:\n",
+          "+FormMain.tall Size=240 294 Devices= good_for_device\n",
+          "+FormMain.small Size=240 268 Devices= good_for_device\n", "-FormFull\n"},
+         "report_no_form"},
+        {"a control of a kind that no form fits is a missing control",
+         {200, 200},
+         [](Properties& p) { p.get_int(u"FormMain", u"btnOk", u"Height", 0); },
+         {skin + " form {FormMain} has no control {btnOk}"},
+         "report_no_control"},
+        {"automatic control past the end",
+         {240, 294},
+         [](Properties& p) { p.auto_control(u"FormMain", 1); },
+         {skin + " form {FormMain} has no automatic control 1"},
+         "auto_control"},
+        {"automatic control before the start",
+         {240, 294},
+         [](Properties& p) { p.auto_control(u"FormMain", -1); },
+         {skin + " form {FormMain} has no automatic control -1"},
+         "auto_control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
-                Properties p(kSkinPath, {240, 320}, {240, 294});
-                call(p);
+                Properties p(kSkinPath, {240, 320}, c.work_area);
+                c.call(p);
             },
             testing::ExitedWithCode(os::kGluckExitCode), "");
-    };
-    exits([](Properties& p) { p.get_int(u"FormMain", u"btnMissing", u"Height", 0); });
-    exits([](Properties& p) { p.get_int(u"", u"NoSuchGlobal", u"Height", 0); });
-    exits([](Properties& p) { p.get_form_int(u"FormNone", u"Size", 0); });
-    exits([](Properties& p) { p.auto_control(u"FormMain", 1); });
-    exits([](Properties& p) { p.auto_control(u"FormMain", -1); });
+        const std::string report = log.last_report();
+        EXPECT_EQ(report.rfind(c.report[0], 0), 0u) << report;
+        for (std::size_t i = 1; i < c.report.size(); ++i)
+            EXPECT_NE(report.find(c.report[i]), std::string::npos) << c.report[i] << report;
+        const std::string place = std::string(" @ ") + c.place;
+        EXPECT_TRUE(report.size() >= place.size() &&
+                    report.compare(report.size() - place.size(), place.size(), place) == 0)
+            << report;
+    }
     EXPECT_EXIT(Properties().get_int(u"F", u"c", u"x", 0),
                 testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(), "Gluck: Skin file {} was invalid, but no check_version "
+                                 "performed @ report_no_skin");
 }
 
 } // namespace
