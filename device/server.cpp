@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -408,8 +409,16 @@ void Server::read_from(Peer& peer) {
     // in the same turn as that request.
     for (int turn = 0; turn < 16 && !peer.gone && !peer.closing; ++turn) {
         std::uint8_t chunk[65536];
+        // Within a frame under way only its rest is read, so a connection never holds more than
+        // the largest frame.
+        std::size_t want = sizeof chunk;
+        if (peer.input.size() >= wire::kHeaderSize)
+            want = std::min(want, wire::kHeaderSize + wire::read_header(peer.input.data()).size -
+                                      peer.input.size());
+        if (want == 0)
+            return;
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
-        iovec io{chunk, sizeof chunk};
+        iovec io{chunk, want};
         msghdr message{};
         message.msg_iov = &io;
         message.msg_iovlen = 1;
@@ -453,7 +462,8 @@ void Server::read_from(Peer& peer) {
         // A frame under way must keep coming: the time allowed counts from its last bytes.
         if (peer.greeted && !peer.input.empty())
             peer.owing_since = Clock::now();
-        // The buffer holds one unfinished frame at most; a large one's room is given back.
+        // The buffer holds one unfinished frame at most, in room of its size; a large frame's
+        // room is given back once it is done.
         if (peer.input.empty() && peer.input.capacity() > kKeptInputRoom)
             std::vector<std::uint8_t>().swap(peer.input);
         else if (peer.input.size() >= wire::kHeaderSize)
