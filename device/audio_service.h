@@ -9,6 +9,7 @@
 #include "device/audio_devices.h"
 #include "device/audio_microphone.h"
 #include "device/audio_speaker_log.h"
+#include "device/recording_loader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,6 +51,8 @@ public:
     ScriptedMicrophone* script() { return mode_ == AudioMode::scripted ? &script_ : nullptr; }
     std::uint64_t microphone_position();
     SpeakerLog& speaker_log() { return speaker_log_; }
+    // Reads recordings for the scripted microphone away from the device's loop.
+    RecordingLoader& recordings() { return recordings_; }
 
 private:
     struct Stream;
@@ -66,6 +69,7 @@ private:
     AudioMode mode_;
     DeviceLog& log_;
     ScriptedMicrophone script_;
+    RecordingLoader recordings_{script_};
     SpeakerLog speaker_log_;
     std::unique_ptr<Microphone> microphone_;
     bool microphone_running_ = false;

@@ -1,11 +1,13 @@
 #include "device/audio_verbs.h"
 
-#include "device/audio_convert.h"
 #include "device/audio_service.h"
 #include "device/control_verbs.h"
+#include "device/server.h"
 
 #include "platform/src/wave/audio_wire.h"
 #include "platform/wave.h"
+
+#include <unistd.h>
 
 namespace device {
 namespace {
@@ -39,66 +41,54 @@ void add_audio_verbs() {
     add_control_verb({"mic", "play FILE...|clear|position",
                       "queue WAV files for the scripted microphone, drop them, or show its "
                       "sample position",
-                      verb_mic});
+                      nullptr, start_mic});
     add_control_verb({"speaker", "log DIR",
                       "write each sound the speaker plays into a WAV file in DIR", verb_speaker});
 }
 
-int verb_mic(Server&, const std::vector<std::string>& args, std::string& out) {
+void start_mic(Server& server, const std::vector<std::string>& args, ControlAnswer answer) {
     AudioService* audio = AudioService::current();
-    if (args.size() < 2) {
-        out = kMicUsage;
-        return 2;
-    }
+    std::string out;
+    if (args.size() < 2)
+        return answer(2, kMicUsage);
     const std::string& what = args[1];
     if (what == "position" && args.size() == 2) {
-        if (!audio) {
-            out = "the device has no microphone\n";
-            return 1;
-        }
+        if (!audio)
+            return answer(1, "the device has no microphone\n");
         const ScriptedMicrophone* script = audio->script();
-        out = "position " + std::to_string(audio->microphone_position()) + ", queued " +
-              std::to_string(script ? script->queued() : 0) + "\n";
-        return 0;
+        return answer(0, "position " + std::to_string(audio->microphone_position()) + ", queued " +
+                             std::to_string(script ? script->queued() : 0) + "\n");
     }
     if (what == "clear" && args.size() == 2) {
         ScriptedMicrophone* script = scripted(audio, out);
         if (!script)
-            return 1;
+            return answer(1, out);
         const std::uint64_t dropped = script->queued();
         script->clear();
-        out = "cleared " + std::to_string(dropped) + " queued samples\n";
-        return 0;
+        return answer(0, "cleared " + std::to_string(dropped) + " queued samples\n");
     }
     if (what == "play" && args.size() >= 3) {
         ScriptedMicrophone* script = scripted(audio, out);
         if (!script)
-            return 1;
-        // Every file is read before any is queued: a bad one queues nothing.
-        std::vector<std::vector<std::int16_t>> recordings;
-        for (std::size_t i = 2; i < args.size(); ++i) {
-            if (!absolute(args[i], out))
-                return 1;
+            return answer(1, out);
+        // What can be told at once is told at once; the reading itself happens off the loop.
+        std::vector<std::string> paths(args.begin() + 2, args.end());
+        for (const std::string& path : paths) {
+            if (!absolute(path, out))
+                return answer(1, out);
             std::string error;
-            auto wave = read_wave_file(args[i], error);
-            if (!wave) {
-                out = "mic play: " + error + "\n";
-                return 1;
-            }
-            recordings.push_back(to_voice_samples(*wave));
+            const int fd = open_regular_file(path, error);
+            if (fd < 0)
+                return answer(1, "mic play: " + error + "\n");
+            ::close(fd);
         }
-        std::uint64_t samples = 0;
-        std::uint64_t end = 0;
-        for (auto& r : recordings) {
-            samples += r.size();
-            end = script->queue(std::move(r));
-        }
-        out = "queued " + std::to_string(samples) + " samples, ending at position " +
-              std::to_string(end) + "\n";
-        return 0;
+        Server* s = &server;
+        audio->recordings().load(std::move(paths), [s, answer](int code, const std::string& text) {
+            s->post([answer, code, text] { answer(code, text); });
+        });
+        return;
     }
-    out = kMicUsage;
-    return 2;
+    answer(2, kMicUsage);
 }
 
 int verb_speaker(Server&, const std::vector<std::string>& args, std::string& out) {

@@ -1,6 +1,8 @@
 #pragma once
 // The control verbs of the microphone and the speaker, and the answer to a program's request
 // for an audio stream.
+#include "device/control_verbs.h"
+
 #include "platform/src/device_client/wire.h"
 
 #include <string>
@@ -13,8 +15,9 @@ class Server;
 // Adds "mic" and "speaker" to the device's control verbs.
 void add_audio_verbs();
 
-// mic play FILE... | mic clear | mic position
-int verb_mic(Server& server, const std::vector<std::string>& args, std::string& out);
+// mic play FILE... | mic clear | mic position. play answers once its files were read, away
+// from the device's loop.
+void start_mic(Server& server, const std::vector<std::string>& args, ControlAnswer answer);
 // speaker log DIR
 int verb_speaker(Server& server, const std::vector<std::string>& args, std::string& out);
 

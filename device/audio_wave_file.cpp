@@ -1,9 +1,11 @@
 #include "device/audio_wave_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace device {
 namespace {
@@ -109,24 +111,62 @@ std::optional<WaveData> parse_wave(const std::uint8_t* bytes, std::size_t size,
     return std::nullopt;
 }
 
-std::optional<WaveData> read_wave_file(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
-        return std::nullopt;
+int open_regular_file(const std::string& path, std::string& error) {
+    // Never blocking: a FIFO or a device would hold whoever opens it until someone writes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return -1;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || std::size_t(size) > kMaxFileSize) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + " is not a regular file";
+        return -1;
+    }
+    if (std::uint64_t(st.st_size) > kMaxFileSize) {
+        ::close(fd);
         error = path + " is larger than 256 MB";
-        return std::nullopt;
+        return -1;
     }
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
+    return fd;
+}
+
+std::optional<WaveData> read_wave_file(const std::string& path, std::string& error,
+                                       const std::atomic<bool>* cancel) {
+    const int fd = open_regular_file(path, error);
+    if (fd < 0)
         return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t kBlock = 1u << 20;
+    for (;;) {
+        if (cancel && cancel->load()) {
+            ::close(fd);
+            error = "reading " + path + " was given up";
+            return std::nullopt;
+        }
+        const std::size_t have = bytes.size();
+        bytes.resize(have + kBlock);
+        ssize_t n = ::read(fd, bytes.data() + have, kBlock);
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(have);
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        bytes.resize(have + std::size_t(n));
+        if (n == 0)
+            break;
+        if (bytes.size() > kMaxFileSize) { // it grew while read
+            ::close(fd);
+            error = path + " is larger than 256 MB";
+            return std::nullopt;
+        }
     }
+    ::close(fd);
     auto wave = parse_wave(bytes.data(), bytes.size(), error);
     if (!wave)
         error = path + ": " + error;
@@ -139,9 +179,20 @@ WaveWriter::~WaveWriter() {
 
 bool WaveWriter::open(const std::string& path, const AudioFormat& format) {
     close();
-    file_ = std::fopen(path.c_str(), "wbe");
-    if (!file_)
+    // Never blocking on a FIFO in the log's folder, and never writing anything but a file.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
         return false;
+    }
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file_) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
     format_ = format;
     data_bytes_ = 0;
     std::uint8_t header[44];

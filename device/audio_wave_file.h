@@ -1,6 +1,7 @@
 #pragma once
 // WAV files on the host for the microphone's script and the speaker's log: reading any RIFF/WAVE
 // PCM file (refusing the rest with a reason) and writing one while it grows.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -24,7 +25,13 @@ struct WaveData {
 
 // Nothing, with `error` saying why, for a file that is not PCM of 8, 16, 24 or 32 bits.
 std::optional<WaveData> parse_wave(const std::uint8_t* bytes, std::size_t size, std::string& error);
-std::optional<WaveData> read_wave_file(const std::string& path, std::string& error);
+// Reads only regular files, never blocking on opening a FIFO or a device, in blocks, and gives
+// up between blocks once `cancel` is set.
+std::optional<WaveData> read_wave_file(const std::string& path, std::string& error,
+                                       const std::atomic<bool>* cancel = nullptr);
+// The file opened for reading (close it), or -1 with `error` saying why it cannot be read: it
+// is missing, not a regular file, or larger than any script.
+int open_regular_file(const std::string& path, std::string& error);
 
 // Writes a canonical 44-byte-header file; the sizes are filled in as samples are added, so the
 // file is complete after every append.

@@ -7,15 +7,9 @@
 #include <unistd.h>
 
 namespace device {
-namespace {
-constexpr off_t kMaxLogBytes = 1024 * 1024;
-}
 
-DeviceLog::DeviceLog(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > kMaxLogBytes)
-        ::rename(path.c_str(), (path + ".1").c_str());
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+DeviceLog::DeviceLog(const std::string& path, std::uint64_t limit) : path_(path), limit_(limit) {
+    open();
 }
 
 DeviceLog::~DeviceLog() {
@@ -23,7 +17,23 @@ DeviceLog::~DeviceLog() {
         ::close(fd_);
 }
 
+void DeviceLog::open() {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+void DeviceLog::rotate_if_full() {
+    // The size is asked of the file itself: a device that lost the election and the launcher's
+    // redirected output append to the same log.
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || std::uint64_t(st.st_size) <= limit_)
+        return;
+    ::rename(path_.c_str(), (path_ + ".1").c_str());
+    ::close(fd_);
+    open();
+}
+
 void DeviceLog::line(const std::string& text) {
+    rotate_if_full();
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     tm local{};

@@ -101,6 +101,11 @@ int fail(const std::string& message) {
     return 1;
 }
 
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "devicectl: %s\n", message.c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,16 +124,20 @@ int main(int argc, char** argv) {
     if (!root)
         return fail("no device runs for " + given);
 
+    const std::optional<std::string> name = wire::read_socket_name(*root, ::geteuid());
+    if (!name)
+        return fail("no device runs for " + *root);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address;
-    socklen_t length = wire::socket_address(wire::socket_name(::geteuid(), *root), address);
+    socklen_t length = wire::socket_address(*name, address);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
         return fail("no device runs for " + *root);
     ucred peer{};
     socklen_t peer_size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0 ||
         peer.uid != ::geteuid())
-        return fail("the device's name for " + *root + " is held by another user");
+        return fail("the name the device of " + *root + " answered at is held by user " +
+                    std::to_string(peer.uid) + ": no device of yours runs there");
 
     wire::Writer hello(wire::Type::hello, 1);
     hello.u32(wire::kMagic)
@@ -136,11 +145,16 @@ int main(int argc, char** argv) {
         .u8(std::uint8_t(wire::Role::control))
         .text8("devicectl");
     std::optional<std::vector<std::uint8_t>> greeting;
-    if (!send_all(fd, hello.finish()) || !(greeting = read_reply(fd, wire::Type::hello)))
+    // A device that takes no more connections answers before the greeting and closes.
+    send_all(fd, hello.finish());
+    if (!(greeting = read_reply(fd, wire::Type::hello)))
         return fail("the device of " + *root + " did not answer");
     wire::Reader g(*greeting);
     std::uint32_t version = g.u32();
     auto status = static_cast<wire::HelloStatus>(g.u32());
+    if (g.ok() && status == wire::HelloStatus::busy)
+        return fail("the device of " + *root +
+                    " serves as many connections as it takes; try again later");
     if (!g.ok() || status != wire::HelloStatus::accepted)
         return fail("the device speaks protocol " + std::to_string(version) + ", devicectl " +
                     std::to_string(wire::kVersion));
@@ -153,6 +167,16 @@ int main(int argc, char** argv) {
         args[1] = std::string(here) + "/" + args[1];
         std::free(here);
     }
+    // The device would only drop a command it cannot take; say what is wrong with it here.
+    if (args.size() > wire::kMaxControlArguments)
+        return usage_error(std::to_string(args.size()) +
+                           " arguments are too many: the device takes " +
+                           std::to_string(wire::kMaxControlArguments) + " at most");
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i].size() > wire::kMaxControlArgument)
+            return usage_error("argument " + std::to_string(i + 1) + " is " +
+                               std::to_string(args[i].size()) + " bytes long: the device takes " +
+                               std::to_string(wire::kMaxControlArgument) + " bytes at most");
     wire::Writer command(wire::Type::control, 2);
     command.u32(std::uint32_t(args.size()));
     for (const std::string& a : args)

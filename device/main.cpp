@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -72,6 +73,16 @@ int main(int argc, char** argv) {
     config.stay = options->stay;
     config.settings = settings_file.load(problems);
     options->apply(config.settings);
+    if (options->max_connections)
+        config.max_connections = *options->max_connections;
+    if (options->frame_timeout_seconds)
+        config.frame_timeout = std::chrono::seconds(*options->frame_timeout_seconds);
+    // Every connection costs a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     device::Server server(config, log);
     switch (server.bind(error)) {

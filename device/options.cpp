@@ -1,17 +1,24 @@
 #include "device/options.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace device {
 
 const char* const kUsage =
     "usage: talkmesh-device [--stay] [--root FOLDER] [--screen WIDTHxHEIGHT] [--depth 16|32]\n"
     "                       [--platform PocketPC|Smartphone] [--telephony on|off]\n"
     "                       [--audio scripted|sdl|none] [--display auto|window|headless]\n"
+    "                       [--max-connections N] [--frame-timeout SECONDS]\n"
     "Plays the handheld for the programs of one device root. Settings given here are kept in\n"
     "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n"
     "--audio: a scripted microphone and speaker (the default, driven by devicectl mic and\n"
     "speaker), this machine's own sound through SDL, or none at all.\n"
     "--display: the screen in a window on this desktop, or headless (driven by devicectl tap,\n"
-    "key, screenshot, ...); auto opens a window when there is a desktop.\n";
+    "key, screenshot, ...); auto opens a window when there is a desktop.\n"
+    "--max-connections: programs and devicectl served at once (default 512); more are told the\n"
+    "device is busy. --frame-timeout: a connection that does not greet the device within this\n"
+    "many seconds, or stops this long in the middle of a request, is closed (default 10).\n";
 
 void Options::apply(Settings& settings) const {
     if (screen) {
@@ -108,6 +115,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.display = *v;
+        } else if (a == "--max-connections" || a == "--frame-timeout") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            const bool connections = a == "--max-connections";
+            const long most = connections ? 100000 : 3600;
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(v->c_str(), &end, 10);
+            if (v->empty() || *end != '\0' || errno != 0 || n < 1 || n > most) {
+                error = a + " takes a number from 1 to " + std::to_string(most) + ", not \"" + *v +
+                        "\"";
+                return std::nullopt;
+            }
+            if (connections)
+                options.max_connections = std::size_t(n);
+            else
+                options.frame_timeout_seconds = int(n);
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;

@@ -22,6 +22,9 @@ struct Options {
     // The screen: "window" on the desktop, "headless", or "auto" (a window when a desktop
     // answers through $DISPLAY or $WAYLAND_DISPLAY); not kept in the settings.
     std::string display = "auto";
+    // Limits on connections; not kept in the settings.
+    std::optional<std::size_t> max_connections;
+    std::optional<int> frame_timeout_seconds;
 
     bool changes_settings() const { return screen || depth || platform || telephony; }
     void apply(Settings& settings) const;

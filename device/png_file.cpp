@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // stb_image_write is compiled here, private to the device, without its warnings and without the
@@ -49,10 +51,21 @@ bool write_png(const std::string& path, const std::vector<std::uint32_t>& pixels
         error = "the picture could not be encoded";
         return false;
     }
+    // Never blocking on a FIFO someone left in the way, and never writing anything but a file.
     const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    const int fd = ::open(temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        error = "cannot write " + path + ": " + temporary + " is not a regular file";
+        return false;
+    }
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();

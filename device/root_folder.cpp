@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace device {
 namespace {
@@ -24,8 +25,16 @@ std::string given_root(const std::string& from_command_line) {
 }
 
 std::optional<std::string> canonical_root(const std::string& root, bool create) {
-    if (create)
-        make_folders(root + "/.talkmesh");
+    if (create) {
+        make_folders(root);
+        // The device's own files (its name, settings and log) are for its user alone.
+        const std::string folder = root + "/.talkmesh";
+        ::mkdir(folder.c_str(), 0700);
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(folder.c_str(), st.st_mode & 0700);
+    }
     char* real = ::realpath(root.c_str(), nullptr);
     if (!real)
         return std::nullopt;

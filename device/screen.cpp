@@ -23,26 +23,38 @@ void Screen::set_size(int width, int height) {
 
 bool Screen::paint(std::uint32_t hwnd, int client_width, int client_height, int left, int top,
                    int width, int height, const std::vector<std::uint32_t>& pixels) {
-    if (client_width <= 0 || client_height <= 0 || client_width > kMaxSide ||
-        client_height > kMaxSide || left < 0 || top < 0 || width <= 0 || height <= 0 ||
-        width > client_width - left || height > client_height - top ||
+    if (client_width <= 0 || client_height <= 0 || left < 0 || top < 0 || width <= 0 ||
+        height <= 0 || width > client_width - left || height > client_height - top ||
         pixels.size() != std::size_t(width) * std::size_t(height))
         return false;
+    // The screen turns, so a window keeps what either way round could show.
+    const int side = std::max(width_, height_);
+    const int kept_width = std::min(client_width, side);
+    const int kept_height = std::min(client_height, side);
     Content& c = contents_[hwnd];
-    if (c.width != client_width || c.height != client_height) {
+    if (c.client_width != client_width || c.client_height != client_height ||
+        c.width != kept_width || c.height != kept_height) {
         // The common part stays until the program repaints the rest.
-        std::vector<std::uint32_t> resized(std::size_t(client_width) * std::size_t(client_height),
+        std::vector<std::uint32_t> resized(std::size_t(kept_width) * std::size_t(kept_height),
                                            kUnpainted);
-        for (int y = 0; y < std::min(c.height, client_height); ++y)
+        for (int y = 0; y < std::min(c.height, kept_height); ++y)
             std::copy_n(c.pixels.begin() + std::ptrdiff_t(y) * c.width,
-                        std::min(c.width, client_width),
-                        resized.begin() + std::ptrdiff_t(y) * client_width);
-        c = Content{client_width, client_height, std::move(resized)};
+                        std::min(c.width, kept_width),
+                        resized.begin() + std::ptrdiff_t(y) * kept_width);
+        c = Content{client_width, client_height, kept_width, kept_height, std::move(resized)};
     }
-    for (int y = 0; y < height; ++y)
-        std::copy_n(pixels.begin() + std::ptrdiff_t(y) * width, width,
-                    c.pixels.begin() + std::ptrdiff_t(top + y) * client_width + left);
+    const int columns = std::min(width, kept_width - left);
+    for (int y = 0; y < height && top + y < kept_height && columns > 0; ++y)
+        std::copy_n(pixels.begin() + std::ptrdiff_t(y) * width, columns,
+                    c.pixels.begin() + std::ptrdiff_t(top + y) * kept_width + left);
     return true;
+}
+
+std::size_t Screen::pixels_kept() const {
+    std::size_t n = 0;
+    for (const auto& [hwnd, c] : contents_)
+        n += c.pixels.size();
+    return n;
 }
 
 void Screen::forget(std::uint32_t hwnd) {

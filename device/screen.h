@@ -24,11 +24,14 @@ public:
     void set_size(int width, int height);
 
     // Pixels a program painted into an area of a window's client area, whose size it gives.
-    // False, with nothing kept, when the area does not lie within that size or the sizes are
-    // beyond any screen.
+    // Only the part the screen could ever show is kept: a square as wide as the screen's longer
+    // side, from the client area's corner, whatever the window's size. False, with nothing kept,
+    // when the area does not lie within the client area.
     bool paint(std::uint32_t hwnd, int client_width, int client_height, int left, int top,
                int width, int height, const std::vector<std::uint32_t>& pixels);
     void forget(std::uint32_t hwnd);
+    // Pixels held for all windows.
+    std::size_t pixels_kept() const;
 
     // The framebuffer, 0x00RRGGBB row by row: the desktop, then the visible windows that are not
     // minimised, bottom to top, each at its place. Drops the pixels of windows that are gone.
@@ -39,7 +42,9 @@ public:
 
 private:
     struct Content {
-        int width = 0;
+        int client_width = 0;
+        int client_height = 0;
+        int width = 0; // kept
         int height = 0;
         std::vector<std::uint32_t> pixels;
     };

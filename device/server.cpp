@@ -1,16 +1,20 @@
 #include "device/server.h"
 
 #include "device/control_verbs.h"
+#include "device/root_folder.h"
 
 #include "platform/src/device_client/socket_address.h"
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,9 +31,11 @@ namespace {
 constexpr std::size_t kMaxPendingOutput = 16u << 20;
 // Names longer than the handheld allows are answered with an error, not read without bound.
 constexpr std::uint32_t kMaxNameOnWire = 32767;
-constexpr std::uint32_t kMaxControlArguments = 64;
-constexpr std::uint32_t kMaxControlArgument = 4096;
 constexpr auto kRootCheckInterval = std::chrono::seconds(5);
+// How long new connections wait when the device has no descriptors left to take them.
+constexpr auto kAcceptPause = std::chrono::milliseconds(250);
+// Room kept for the next frame of a program; more is given back once a large frame is done.
+constexpr std::size_t kKeptInputRoom = 64 * 1024;
 
 std::vector<std::uint8_t> reply_frame(wire::Writer& w) {
     return w.finish();
@@ -45,7 +51,9 @@ std::string describe(pid_t pid, const std::string& program) {
 
 } // namespace
 
-Server::Server(ServerConfig config, DeviceLog& log) : config_(std::move(config)), log_(log) {}
+Server::Server(ServerConfig config, DeviceLog& log) : config_(std::move(config)), log_(log) {
+    posted_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
 
 Server::~Server() {
     for (auto& [id, peer] : peers_) {
@@ -59,27 +67,73 @@ Server::~Server() {
         ::close(listen_fd_);
     if (signal_fd_ >= 0)
         ::close(signal_fd_);
+    if (posted_fd_ >= 0)
+        ::close(posted_fd_);
+    if (lock_fd_ >= 0)
+        ::close(lock_fd_);
 }
 
 BindResult Server::bind(std::string& error) {
+    // The device that holds the root's lock is the one device of the root: the lock goes with its
+    // process however that ends.
+    const std::string folder = private_folder(config_.root);
+    lock_fd_ =
+        ::open((folder + "/device.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_fd_ < 0) {
+        error = "cannot open " + folder + "/device.lock: " + std::strerror(errno);
+        return BindResult::failed;
+    }
+    while (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return BindResult::taken;
+        error = "cannot lock " + folder + "/device.lock: " + std::strerror(errno);
+        return BindResult::failed;
+    }
     listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listen_fd_ < 0) {
         error = std::string("no socket: ") + std::strerror(errno);
         return BindResult::failed;
     }
-    sockaddr_un address;
-    socklen_t length = wire::socket_address(wire::socket_name(::geteuid(), config_.root), address);
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        int e = errno;
-        ::close(listen_fd_);
-        listen_fd_ = -1;
-        if (e == EADDRINUSE)
-            return BindResult::taken;
-        error = std::string("cannot bind the device's name: ") + std::strerror(e);
+    // A name drawn afresh each time, so nobody can take it before this device does.
+    std::string name;
+    for (int tries = 0; name.empty() && tries < 8; ++tries) {
+        std::string candidate = wire::random_socket_name(::geteuid());
+        if (candidate.empty()) {
+            error = "the system gives no random numbers for the device's name";
+            return BindResult::failed;
+        }
+        sockaddr_un address;
+        socklen_t length = wire::socket_address(candidate, address);
+        if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), length) == 0)
+            name = candidate;
+        else if (errno != EADDRINUSE) {
+            error = std::string("cannot bind the device's name: ") + std::strerror(errno);
+            return BindResult::failed;
+        }
+    }
+    if (name.empty()) {
+        error = "every name drawn for the device was taken";
         return BindResult::failed;
     }
     if (::listen(listen_fd_, 64) != 0) {
         error = std::string("cannot listen: ") + std::strerror(errno);
+        return BindResult::failed;
+    }
+    // Programs read the name from the private folder; it is written whole or not at all.
+    const std::string file = wire::socket_name_file(config_.root);
+    const std::string partial = file + "." + std::to_string(::getpid());
+    ::unlink(partial.c_str());
+    const int fd =
+        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string text = name + "\n";
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written || ::rename(partial.c_str(), file.c_str()) != 0) {
+        error = "cannot write " + file + ": " + std::strerror(errno);
+        ::unlink(partial.c_str());
         return BindResult::failed;
     }
     return BindResult::bound;
@@ -101,6 +155,29 @@ bool Server::send_to(PeerId id, const std::vector<std::uint8_t>& frame) {
         return false;
     send(*it->second, frame);
     return !it->second->gone;
+}
+
+void Server::post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> guard(posted_lock_);
+        posted_.push_back(std::move(work));
+    }
+    const std::uint64_t one = 1;
+    ssize_t written = ::write(posted_fd_, &one, sizeof one);
+    (void)written; // a full counter wakes the loop all the same
+}
+
+void Server::run_posted() {
+    std::uint64_t count = 0;
+    ssize_t got = ::read(posted_fd_, &count, sizeof count);
+    (void)got;
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> guard(posted_lock_);
+        work.swap(posted_);
+    }
+    for (auto& w : work)
+        w();
 }
 
 void Server::add_peer_frame_handler(std::uint16_t type, PeerFrameHandler handler) {
@@ -140,6 +217,11 @@ int Server::poll_timeout(Clock::time_point now) const {
         wake = *deadline;
     if (!config_.stay && peers_.empty() && idle_since_ + config_.idle_limit < wake)
         wake = idle_since_ + config_.idle_limit;
+    if (accept_paused_until_ > now && accept_paused_until_ < wake)
+        wake = accept_paused_until_;
+    for (const auto& [id, p] : peers_)
+        if (owes_bytes(*p) && p->owing_since + config_.frame_timeout < wake)
+            wake = p->owing_since + config_.frame_timeout;
     for (const TickerEntry& t : tickers_)
         if (t.next && *t.next < wake)
             wake = *t.next;
@@ -169,8 +251,12 @@ int Server::run() {
     while (!stopping_) {
         std::vector<pollfd> fds;
         std::vector<PeerId> order;
+        // While descriptors ran out, new connections wait in the backlog for a while instead of
+        // failing to be taken again and again.
+        const bool taking = Clock::now() >= accept_paused_until_;
         fds.push_back({signal_fd_, POLLIN, 0});
-        fds.push_back({listen_fd_, POLLIN, 0});
+        fds.push_back({listen_fd_, short(taking ? POLLIN : 0), 0});
+        fds.push_back({posted_fd_, POLLIN, 0});
         for (auto& [id, p] : peers_) {
             short events = short((p->closing ? 0 : POLLIN) | (p->output.empty() ? 0 : POLLOUT));
             fds.push_back({p->fd, events, 0});
@@ -191,11 +277,13 @@ int Server::run() {
             }
             if (fds[1].revents & POLLIN)
                 accept_peers();
+            if (fds[2].revents & POLLIN)
+                run_posted();
             // Programs that ended go first, with their windows and objects, so that a question
             // asked in the same turn never sees what a program that already ended left behind.
             for (bool ended : {true, false}) {
                 for (std::size_t i = 0; i < order.size(); ++i) {
-                    short revents = fds[i + 2].revents;
+                    short revents = fds[i + 3].revents;
                     auto found = peers_.find(order[i]);
                     if (found == peers_.end() || ((revents & (POLLHUP | POLLERR)) != 0) != ended)
                         continue;
@@ -212,6 +300,7 @@ int Server::run() {
         }
         objects_.expire(now);
         deliver_finished();
+        drop_stalled(now);
         remove_gone_peers();
         run_tickers(now);
         if (!peers_.empty())
@@ -226,7 +315,9 @@ int Server::run() {
         }
     }
 
-    // Unbind first: a device may start for this root as soon as a client sees this one go.
+    // Unbind first: a device may start for this root as soon as a client sees this one go. The
+    // name goes with it, while this device still holds the root's lock.
+    ::unlink(wire::socket_name_file(config_.root).c_str());
     ::close(listen_fd_);
     listen_fd_ = -1;
     for (auto& [id, p] : peers_)
@@ -245,10 +336,19 @@ void Server::accept_peers() {
     for (;;) {
         int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR)
+            const int e = errno;
+            if (e == EINTR)
                 continue;
+            if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+                if (!out_of_descriptors_)
+                    log_.line(std::string("cannot take new connections for now: ") +
+                              std::strerror(e));
+                out_of_descriptors_ = true;
+                accept_paused_until_ = Clock::now() + kAcceptPause;
+            }
             return; // EAGAIN, or a peer that gave up before it was taken
         }
+        out_of_descriptors_ = false;
         ucred peer{};
         socklen_t size = sizeof peer;
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
@@ -257,13 +357,51 @@ void Server::accept_peers() {
             ::close(fd);
             continue;
         }
+        if (connection_count() >= config_.max_connections) {
+            refuse_busy(fd, peer.pid);
+            continue;
+        }
+        at_capacity_ = false;
         auto p = std::make_unique<Peer>();
         p->id = next_peer_++;
         p->fd = fd;
         p->pid = peer.pid;
-        p->since = Clock::now();
+        p->since = p->owing_since = Clock::now();
         peers_.emplace(p->id, std::move(p));
     }
+}
+
+std::size_t Server::connection_count() const {
+    std::size_t n = 0;
+    for (const auto& [id, p] : peers_)
+        n += !p->gone;
+    return n;
+}
+
+void Server::refuse_busy(int fd, pid_t pid) {
+    if (!at_capacity_)
+        log_.line("refused process " + std::to_string(pid) + ": " +
+                  std::to_string(config_.max_connections) +
+                  " connections are the most this device takes");
+    at_capacity_ = true;
+    // The answer to the greeting still to come, so the program can say why.
+    wire::Writer w(reply_type(std::uint16_t(wire::Type::hello)), 0);
+    w.u32(wire::kVersion).u32(std::uint32_t(wire::HelloStatus::busy));
+    w.u32(std::uint32_t(::getpid())).text8(config_.root);
+    const std::vector<std::uint8_t>& bytes = w.finish();
+    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    (void)sent;
+    ::close(fd);
+}
+
+bool Server::owes_bytes(const Peer& peer) {
+    return !peer.gone && (!peer.greeted || !peer.input.empty());
+}
+
+void Server::drop_stalled(Clock::time_point now) {
+    for (auto& [id, p] : peers_)
+        if (owes_bytes(*p) && now - p->owing_since >= config_.frame_timeout)
+            drop(*p, p->greeted ? "stopped in the middle of a frame" : "did not greet the device");
 }
 
 void Server::read_from(Peer& peer) {
@@ -271,8 +409,16 @@ void Server::read_from(Peer& peer) {
     // in the same turn as that request.
     for (int turn = 0; turn < 16 && !peer.gone && !peer.closing; ++turn) {
         std::uint8_t chunk[65536];
+        // Within a frame under way only its rest is read, so a connection never holds more than
+        // the largest frame.
+        std::size_t want = sizeof chunk;
+        if (peer.input.size() >= wire::kHeaderSize)
+            want = std::min(want, wire::kHeaderSize + wire::read_header(peer.input.data()).size -
+                                      peer.input.size());
+        if (want == 0)
+            return;
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
-        iovec io{chunk, sizeof chunk};
+        iovec io{chunk, want};
         msghdr message{};
         message.msg_iov = &io;
         message.msg_iovlen = 1;
@@ -313,6 +459,15 @@ void Server::read_from(Peer& peer) {
         if (peer.gone)
             return;
         peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
+        // A frame under way must keep coming: the time allowed counts from its last bytes.
+        if (peer.greeted && !peer.input.empty())
+            peer.owing_since = Clock::now();
+        // The buffer holds one unfinished frame at most, in room of its size; a large frame's
+        // room is given back once it is done.
+        if (peer.input.empty() && peer.input.capacity() > kKeptInputRoom)
+            std::vector<std::uint8_t>().swap(peer.input);
+        else if (peer.input.size() >= wire::kHeaderSize)
+            peer.input.reserve(wire::kHeaderSize + wire::read_header(peer.input.data()).size);
     }
 }
 
@@ -469,11 +624,11 @@ void Server::handle_hello(Peer& peer, std::uint32_t id, wire::Reader& r) {
 
 void Server::handle_control(Peer& peer, std::uint32_t id, wire::Reader& r) {
     std::uint32_t count = r.u32();
-    if (!r.ok() || count > kMaxControlArguments)
+    if (!r.ok() || count > wire::kMaxControlArguments)
         return drop(peer, "sent a malformed command");
     std::vector<std::string> args;
     for (std::uint32_t i = 0; i < count; ++i)
-        args.push_back(r.text8(kMaxControlArgument));
+        args.push_back(r.text8(wire::kMaxControlArgument));
     if (!r.done())
         return drop(peer, "sent a malformed command");
     const PeerId asker = peer.id;

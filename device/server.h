@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -26,6 +27,12 @@ struct ServerConfig {
     Settings settings;
     // An auto-started device leaves after this long without a connection.
     std::chrono::seconds idle_limit{600};
+    // Connections served at once (programs and devicectl); more are answered "busy".
+    std::size_t max_connections = 512;
+    // A connection that has not greeted the device this long after it came, or sends nothing
+    // more for this long in the middle of a frame, is closed. A program idle between frames may
+    // stay silent as long as it likes.
+    std::chrono::milliseconds frame_timeout{10000};
 };
 
 struct PeerInfo {
@@ -63,7 +70,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binding the root's name elects this device; `taken` when another device already answers.
+    // Taking the root's lock elects this device, which then answers at a name of its own drawing;
+    // `taken` when another device already answers.
     BindResult bind(std::string& error);
     // Serves until stopped, a signal, the idle limit, or the root's removal. The exit code.
     int run();
@@ -92,6 +100,9 @@ public:
     // Sends a frame of the device's own accord (id 0, no reply bit) to a program. False when the
     // program is gone (or goes because it does not read what it is sent).
     bool send_to(PeerId peer, const std::vector<std::uint8_t>& frame);
+    // Runs `work` on the loop at its next turn (never once the device stops). Any thread may
+    // post; this is how work done away from the loop reports back.
+    void post(std::function<void()> work);
 
 private:
     struct Outgoing {
@@ -112,9 +123,15 @@ private:
         bool closing = false; // stop reading; close once the output is sent
         bool gone = false;
         Clock::time_point since;
+        // Since when the device waits for the greeting, or for more of a frame under way.
+        Clock::time_point owing_since;
     };
 
     void accept_peers();
+    std::size_t connection_count() const;
+    void refuse_busy(int fd, pid_t pid);
+    static bool owes_bytes(const Peer& peer);
+    void drop_stalled(Clock::time_point now);
     void read_from(Peer& peer);
     void handle_frame(Peer& peer, const platform::wire::Header& header, const std::uint8_t* body);
     void handle_hello(Peer& peer, std::uint32_t id, platform::wire::Reader& r);
@@ -126,12 +143,17 @@ private:
     void remove_gone_peers();
     int poll_timeout(Clock::time_point now) const;
     void run_tickers(Clock::time_point now);
+    void run_posted();
 
     ServerConfig config_;
     DeviceLog& log_;
     NamedObjectTable objects_;
+    int lock_fd_ = -1;
     int listen_fd_ = -1;
     int signal_fd_ = -1;
+    int posted_fd_ = -1; // an eventfd that wakes the loop for posted work
+    std::mutex posted_lock_;
+    std::vector<std::function<void()>> posted_;
     std::map<PeerId, std::unique_ptr<Peer>> peers_;
     std::map<std::uint16_t, RequestHandler> handlers_;
     std::map<std::uint16_t, PeerFrameHandler> peer_handlers_;
@@ -146,6 +168,9 @@ private:
     Clock::time_point started_;
     Clock::time_point idle_since_;
     Clock::time_point next_root_check_;
+    Clock::time_point accept_paused_until_{};
+    bool out_of_descriptors_ = false; // said once until a connection is taken again
+    bool at_capacity_ = false;        // likewise for connections refused as too many
     bool stopping_ = false;
     int exit_code_ = 0;
 };

@@ -30,12 +30,19 @@ bool WindowRegistry::owns(PeerId peer, std::uint32_t hwnd) const {
     return it != members_.end() && hwnd != 0 && (hwnd >> kSpaceShift) == it->second.space;
 }
 
-void WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
+bool WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
     ++version_;
-    if (!owns(peer, hwnd) || windows_.count(hwnd))
-        return;
+    if (!owns(peer, hwnd))
+        return false;
+    if (windows_.count(hwnd))
+        return true;
+    const auto own = std::count_if(windows_.begin(), windows_.end(),
+                                   [&](const auto& w) { return w.second.peer == peer; });
+    if (std::size_t(own) >= kMaxWindowsPerProgram)
+        return false;
     windows_[hwnd] = WindowEntry{hwnd, peer, members_[peer].pid, info};
     order_.insert(order_.begin(), hwnd);
+    return true;
 }
 
 void WindowRegistry::update(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {

@@ -42,8 +42,12 @@ public:
     // that went names nothing for a long while.
     HandleSpace join(PeerId peer, pid_t pid);
 
-    // A program registers and changes only windows of its own space.
-    void add(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
+    // Top-level windows one program may have at once.
+    static constexpr std::size_t kMaxWindowsPerProgram = 64;
+
+    // A program registers and changes only windows of its own space. False when the window is
+    // not the program's to add, or the program has as many windows as it may.
+    bool add(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
     void update(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
     void remove(PeerId peer, std::uint32_t hwnd);
     // Insert after: 0 top, 1 bottom, else below that window.

@@ -86,21 +86,27 @@ void add_window_service(Server& server) {
                                       s->send_to(peer, w.finish());
                                       return true;
                                   });
-    auto add_or_update = [](bool add) {
-        return [add](PeerId peer, const wire::Header&, wire::Reader& r) {
-            std::uint32_t hwnd = r.u32();
-            ww::WireInfo info = ww::read_info(r);
-            if (!r.done())
-                return false;
-            if (add)
-                registry().add(peer, hwnd, info);
-            else
-                registry().update(peer, hwnd, info);
-            return true;
-        };
-    };
-    server.add_peer_frame_handler(ww::kWindowAdd, add_or_update(true));
-    server.add_peer_frame_handler(ww::kWindowUpdate, add_or_update(false));
+    server.add_peer_frame_handler(ww::kWindowAdd,
+                                  [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
+                                      std::uint32_t hwnd = r.u32();
+                                      ww::WireInfo info = ww::read_info(r);
+                                      if (!r.done())
+                                          return false;
+                                      const bool added = registry().add(peer, hwnd, info);
+                                      wire::Writer w = reply_to(h);
+                                      w.u8(added ? 1 : 0);
+                                      s->send_to(peer, w.finish());
+                                      return true;
+                                  });
+    server.add_peer_frame_handler(ww::kWindowUpdate,
+                                  [](PeerId peer, const wire::Header&, wire::Reader& r) {
+                                      std::uint32_t hwnd = r.u32();
+                                      ww::WireInfo info = ww::read_info(r);
+                                      if (!r.done())
+                                          return false;
+                                      registry().update(peer, hwnd, info);
+                                      return true;
+                                  });
     server.add_peer_frame_handler(ww::kWindowRemove,
                                   [](PeerId peer, const wire::Header&, wire::Reader& r) {
                                       std::uint32_t hwnd = r.u32();

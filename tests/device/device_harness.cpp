@@ -1,5 +1,8 @@
 #include "tests/device/device_harness.h"
 
+#include "platform/src/device_client/socket_address.h"
+#include "platform/src/device_client/wire.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,6 +13,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -148,10 +153,13 @@ Finished devicectl(const std::vector<std::string>& args) {
     return run(argv);
 }
 
-RunningDevice::RunningDevice(const std::vector<std::string>& options) {
+RunningDevice::RunningDevice(const std::vector<std::string>& options,
+                             const std::vector<std::string>& launcher) {
     const char* root = std::getenv("TALKMESH_DEVICE");
-    std::vector<std::string> argv = {device_program(), "--stay", "--display",
-                                     "headless",       "--root", root ? root : ""};
+    std::vector<std::string> argv = launcher;
+    for (const char* a : {device_program(), "--stay", "--display", "headless", "--root"})
+        argv.push_back(a);
+    argv.push_back(root ? root : "");
     argv.insert(argv.end(), options.begin(), options.end());
     // Its output stays on the test's standard error, where sanitizer reports are seen.
     pid_ = spawn(argv, -1, -1);
@@ -205,6 +213,67 @@ std::string device_log() {
     const char* root = std::getenv("TALKMESH_DEVICE");
     std::ifstream in(std::string(root ? root : "") + "/.talkmesh/device.log");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace device_test
+
+namespace device_test {
+
+int connect_to_device() {
+    char* real = ::realpath(std::getenv("TALKMESH_DEVICE"), nullptr);
+    if (!real)
+        return -1;
+    std::optional<std::string> name = platform::wire::read_socket_name(real, ::geteuid());
+    std::free(real);
+    if (!name)
+        return -1;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address;
+    socklen_t length = platform::wire::socket_address(*name, address);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool greet(int fd) {
+    namespace wire = platform::wire;
+    wire::Writer hello(wire::Type::hello, 1);
+    hello.u32(wire::kMagic).u32(wire::kVersion).u8(0).text8("bare");
+    const auto& bytes = hello.finish();
+    if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size()))
+        return false;
+    std::vector<std::uint8_t> got;
+    while (got.size() < wire::kHeaderSize + 8) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0)
+            return false;
+        std::uint8_t chunk[256];
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        got.insert(got.end(), chunk, chunk + n);
+    }
+    wire::Reader r(got.data() + wire::kHeaderSize, got.size() - wire::kHeaderSize);
+    r.u32();
+    return r.u32() == std::uint32_t(wire::HelloStatus::accepted);
+}
+
+bool closed_by_device(int fd, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, int(left)) <= 0)
+            return false;
+        std::uint8_t chunk[4096];
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return true;
+    }
 }
 
 } // namespace device_test

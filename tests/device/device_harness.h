@@ -50,7 +50,9 @@ Finished devicectl(const std::vector<std::string>& args);
 // A device started with --stay for the root in $TALKMESH_DEVICE, answering once constructed.
 class RunningDevice {
 public:
-    explicit RunningDevice(const std::vector<std::string>& options = {});
+    // `launcher` runs the device (prlimit with its arguments, say); empty runs it directly.
+    explicit RunningDevice(const std::vector<std::string>& options = {},
+                           const std::vector<std::string>& launcher = {});
     ~RunningDevice();
     RunningDevice(const RunningDevice&) = delete;
     RunningDevice& operator=(const RunningDevice&) = delete;
@@ -70,6 +72,14 @@ bool wait_until_waiting(std::size_t count);
 
 // Lines of the device's log in the current root.
 std::string device_log();
+
+// A bare connection to the device of the current root, as a careless or hostile program makes
+// one: non-blocking, nothing sent yet. -1 when none is taken.
+int connect_to_device();
+// Sends a program's greeting; true when the device accepted it.
+bool greet(int fd);
+// True when the device closed the connection within `timeout_ms` (what it sent is skipped).
+bool closed_by_device(int fd, int timeout_ms = 60000);
 
 // Closes a handle when it goes.
 class Handle {

@@ -102,14 +102,8 @@ TEST_F(DeviceConnectionDevice, ProgramDoneWithTheDeviceLetsItGo) {
 
 TEST_F(DeviceConnectionDevice, PeerOfAnotherProtocolVersionIsRefused) {
     namespace wire = platform::wire;
-    char* real = realpath(root_.path().c_str(), nullptr);
-    ASSERT_NE(real, nullptr);
-    std::string name = wire::socket_name(geteuid(), real);
-    free(real);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address;
-    socklen_t length = wire::socket_address(name, address);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+    int fd = connect_to_device();
+    ASSERT_GE(fd, 0);
     wire::Writer hello(wire::Type::hello, 7);
     hello.u32(wire::kMagic).u32(wire::kVersion + 1).u8(0).text8("future");
     const auto& bytes = hello.finish();
@@ -166,6 +160,23 @@ TEST_F(DevicectlDevice, ListsConnectedProcessesAndNamedObjects) {
     ReleaseMutex(mutex.get());
 }
 
+TEST_F(DevicectlDevice, CommandTooLargeForTheDeviceIsRefusedWithWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    std::vector<std::string> many(100, "x");
+    many[0] = "type";
+    for (const Case& c : {Case{{"type", std::string(5000, 'x')}, "argument 2 is 5000 bytes long"},
+                          Case{many, "100 arguments are too many"}}) {
+        Finished refused = devicectl(c.args);
+        EXPECT_EQ(refused.exit_code, 2) << c.says;
+        EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("did not answer"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(devicectl({"status"}).exit_code, 0);
+}
+
 TEST(DevicectlWithoutDevice, SaysNoDeviceRuns) {
     test_support::TempDeviceRoot root;
     Finished status = devicectl({"status"});
@@ -215,8 +226,12 @@ TEST(DeviceSettingsDevice, DamagedSettingsGiveDefaultsAndALogLine) {
 
 TEST(DeviceOptions, WrongCommandLineIsRefusedWithUsage) {
     test_support::TempDeviceRoot root;
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--screen", "12"}, {"--depth", "24"}, {"--bogus"}, {"--root"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--screen", "12"},
+                                                           {"--depth", "24"},
+                                                           {"--bogus"},
+                                                           {"--root"},
+                                                           {"--max-connections", "0"},
+                                                           {"--frame-timeout", "ten"}}) {
         std::vector<std::string> argv = {device_program()};
         argv.insert(argv.end(), args.begin(), args.end());
         Finished run_result = run(argv);

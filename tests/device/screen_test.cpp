@@ -78,9 +78,9 @@ TEST_F(ScreenTest, PaintOutsideTheClientAreaIsRefusedAndKeepsNothing) {
         std::size_t count;
     };
     const Case refused[] = {
-        {10, 10, 5, 0, 6, 1, 6},     {10, 10, 0, 9, 1, 2, 2}, {10, 10, -1, 0, 1, 1, 1},
-        {10, 10, 0, 0, 2, 2, 3},     {0, 10, 0, 0, 1, 1, 1},  {10, 10, 0, 0, 0, 1, 0},
-        {100000, 10, 0, 0, 1, 1, 1},
+        {10, 10, 5, 0, 6, 1, 6},      {10, 10, 0, 9, 1, 2, 2}, {10, 10, -1, 0, 1, 1, 1},
+        {10, 10, 0, 0, 2, 2, 3},      {0, 10, 0, 0, 1, 1, 1},  {10, 10, 0, 0, 0, 1, 0},
+        {100000, 10, 0, 10, 1, 1, 1},
     };
     for (const Case& c : refused)
         EXPECT_FALSE(screen_.paint(w, c.client_w, c.client_h, c.left, c.top, c.width, c.height,
@@ -100,6 +100,22 @@ TEST_F(ScreenTest, ResizedClientKeepsTheCommonPartAndRotationSwapsTheFrame) {
     screen_.set_size(30, 40);
     EXPECT_EQ(screen_.compose(windows_).size(), 30u * 40u);
     EXPECT_EQ(at(5, 5), 0x00FF00u);
+}
+
+TEST_F(ScreenTest, HugeWindowsKeepOnlyWhatTheScreenCanShow) {
+    std::uint32_t huge = window(1, 0, 0, 4096, 4096);
+    std::uint32_t wide = window(2, 0, 20, 100000, 30);
+    // One pixel of a 4096x4096 window, one far outside the screen, one of a very wide window.
+    ASSERT_TRUE(screen_.paint(huge, 4096, 4096, 0, 0, 1, 1, {0x123456}));
+    ASSERT_TRUE(screen_.paint(huge, 4096, 4096, 4000, 4000, 1, 1, {0x654321}));
+    ASSERT_TRUE(screen_.paint(wide, 100000, 10, 0, 0, 2, 1, {0xABCDEF, 0xABCDEF}));
+    // Each window keeps a square as wide as the screen's longer side (40 of 40x30) at most.
+    EXPECT_LE(screen_.pixels_kept(), 2u * 40u * 40u);
+    EXPECT_EQ(at(0, 0), 0x123456u);
+    EXPECT_EQ(at(1, 20), 0xABCDEFu);
+    // Turned, the screen still shows all it could before.
+    screen_.set_size(30, 40);
+    EXPECT_EQ(at(0, 0), 0x123456u);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "tests/device/device_fixture.h"
 #include "tests/device/steered_process.h"
 
+#include "platform/src/device_client/wire.h"
+#include "platform/src/window/window_wire.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -259,6 +263,59 @@ TEST_F(WindowsAcrossProcessesDevice, AnotherProcessesWindowIsReadAndBroughtToThe
     target.wait();
     sender.tell("info");
     EXPECT_EQ(sender.line(), "||hidden|no parent");
+}
+
+using WindowLimitsDevice = DeviceTest;
+
+TEST_F(WindowLimitsDevice, WindowsBeyondAProgramsShareFailWhereTheProgramSeesIt) {
+    Steered many({"many", "Many", "70"});
+    EXPECT_EQ(many.result_line(), "made 64");
+    EXPECT_EQ(many.result_line(), "refused 8"); // ERROR_NOT_ENOUGH_MEMORY
+    EXPECT_NE(window_row("Many"), "");
+    many.tell("again");
+    EXPECT_EQ(many.result_line(), "made again");
+    many.tell("quit");
+    EXPECT_EQ(many.wait(), 0);
+}
+
+// Joins the device's windows as a bare connection does; the handle space it was given.
+std::uint32_t join_windows(int fd) {
+    namespace wire = platform::wire;
+    wire::Writer hello(platform::window_wire::kWindowHello, 2);
+    const auto& bytes = hello.finish();
+    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size()))
+        return 0;
+    std::vector<std::uint8_t> got;
+    while (got.size() < wire::kHeaderSize + 8) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 60000) <= 0)
+            return 0;
+        std::uint8_t chunk[64];
+        ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return 0;
+        got.insert(got.end(), chunk, chunk + n);
+    }
+    wire::Reader r(got.data() + wire::kHeaderSize, got.size() - wire::kHeaderSize);
+    return r.u32();
+}
+
+TEST_F(WindowLimitsDevice, ProgramBeyondTheLastHandleSpaceIsToldItsWindowsFail) {
+    std::vector<int> others;
+    for (int i = 0; i < 255; ++i) {
+        int fd = connect_to_device();
+        ASSERT_GE(fd, 0);
+        others.push_back(fd);
+        ASSERT_TRUE(greet(fd));
+        ASSERT_NE(join_windows(fd), 0u) << i;
+    }
+    Steered late({"many", "Late", "1"});
+    EXPECT_EQ(late.result_line(), "made 0");
+    EXPECT_EQ(late.result_line(), "refused 8");
+    late.tell("quit");
+    EXPECT_EQ(late.wait(), 0);
+    for (int fd : others)
+        close(fd);
 }
 
 } // namespace

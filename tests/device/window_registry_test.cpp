@@ -78,6 +78,21 @@ TEST_F(WindowRegistryTest, SpacesOfProgramsThatWentAreReusedLast) {
     EXPECT_EQ(r.join(1001, 1).space, 0u);    // none left
 }
 
+TEST_F(WindowRegistryTest, WindowsBeyondAProgramsShareOrWithoutASpaceAreRefused) {
+    const std::size_t most = WindowRegistry::kMaxWindowsPerProgram;
+    for (std::uint32_t i = 1; i <= most; ++i)
+        ASSERT_TRUE(registry_.add(1, handle(a_, i), info(u"Mine"))) << i;
+    EXPECT_FALSE(registry_.add(1, handle(a_, most + 1), info(u"OneTooMany")));
+    EXPECT_EQ(registry_.find(handle(a_, most + 1)), nullptr);
+    // The share is each program's own, and one window gone makes room for one more.
+    EXPECT_TRUE(registry_.add(2, handle(b_, 1), info(u"Theirs")));
+    registry_.remove(1, handle(a_, 1));
+    EXPECT_TRUE(registry_.add(1, handle(a_, most + 1), info(u"Room")));
+    // A program that joined when no space was left, or never joined, has no windows here.
+    EXPECT_FALSE(registry_.add(3, 5, info(u"NoSpace")));
+    EXPECT_FALSE(registry_.add(1, handle(b_, 2), info(u"Forged")));
+}
+
 TEST_F(WindowRegistryTest, NewWindowsGoOnTopAndPlacingMovesThem) {
     const std::uint32_t w1 = handle(a_, 1), w2 = handle(a_, 2), w3 = handle(b_, 1);
     registry_.add(1, w1, info(u"1"));

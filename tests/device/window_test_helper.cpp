@@ -10,6 +10,9 @@
 //   sender CLASS            finds a window of CLASS and sends to it on request (input below).
 //   ping MINE OTHER COUNT   a window of class MINE; on "go" sends COUNT messages to OTHER, each
 //                           of which sends back to this process before it answers.
+//   many CLASS COUNT        makes top-level windows of CLASS until COUNT or a refusal, says
+//                           "made N" (and "refused ERROR"), then on "again" destroys one and
+//                           makes another: "made again" or "refused ERROR".
 #include "foundation/application.h"
 
 #include "tests/device/helper_input.h"
@@ -268,9 +271,37 @@ int verb_ping(const std::string& mine, const std::string& other, int count) {
     });
 }
 
+int verb_many(const std::string& cls, int count) {
+    std::vector<HWND> made;
+    for (int i = 0; i < count; ++i) {
+        HWND w = make_window(wide(cls), wide(cls + std::to_string(i)));
+        if (!w)
+            break;
+        made.push_back(w);
+    }
+    say("made " + std::to_string(made.size()));
+    if (int(made.size()) < count)
+        say("refused " + std::to_string(GetLastError()));
+    forward_input_lines();
+    return run([&made, cls](const std::string& line) {
+        if (line != "again")
+            return common_line(line);
+        if (!made.empty()) {
+            DestroyWindow(made.back());
+            made.pop_back();
+        }
+        HWND w = make_window(wide(cls), wide(cls + "again"));
+        say(w ? "made again" : "refused " + std::to_string(GetLastError()));
+        if (w)
+            made.push_back(w);
+        return true;
+    });
+}
+
 int usage() {
     std::fprintf(stderr, "usage: window_test_helper start NAME [WORDS...] | window CLASS [TITLE]"
-                         " | dialog NAME | owned NAME | sender CLASS | ping MINE OTHER COUNT\n");
+                         " | dialog NAME | owned NAME | sender CLASS | ping MINE OTHER COUNT"
+                         " | many CLASS COUNT\n");
     return 2;
 }
 
@@ -297,5 +328,7 @@ int main(int argc, char** argv) {
         return verb_sender(args[1]);
     if (verb == "ping" && args.size() == 4)
         return verb_ping(args[1], args[2], std::stoi(args[3]));
+    if (verb == "many" && args.size() == 3)
+        return verb_many(args[1], std::stoi(args[2]));
     return usage();
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -72,17 +73,22 @@ bool read_frame_blocking(int fd, Frame& frame) {
 
 } // namespace
 
-std::shared_ptr<Connection> Connection::open(const std::string& socket_name,
-                                             const std::string& root, OpenResult& result,
+std::shared_ptr<Connection> Connection::open(const std::string& root, OpenResult& result,
                                              std::string& detail) {
     result = OpenResult::refused;
+    const std::optional<std::string> socket_name = wire::read_socket_name(root, ::geteuid());
+    if (!socket_name) {
+        result = OpenResult::nobody_answers;
+        detail = "no device answers";
+        return nullptr;
+    }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         detail = "no socket";
         return nullptr;
     }
     sockaddr_un address;
-    socklen_t length = wire::socket_address(socket_name, address);
+    socklen_t length = wire::socket_address(*socket_name, address);
     int rc;
     do {
         rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length);
@@ -98,13 +104,16 @@ std::shared_ptr<Connection> Connection::open(const std::string& socket_name,
         }
         return nullptr;
     }
-    // Anyone may bind an abstract name: talk only to a device of our own user.
+    // Anyone may bind an abstract name, the name of a device that ended too: talk only to a
+    // device of our own user. A name taken over by another user is as good as no device, so a
+    // new one (with a new name) may start.
     ucred peer{};
     socklen_t peer_size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0 ||
         peer.uid != ::geteuid()) {
         ::close(fd);
-        detail = "the socket belongs to another user";
+        result = OpenResult::nobody_answers;
+        detail = "the device's last name is held by user " + std::to_string(peer.uid);
         return nullptr;
     }
     wire::Writer hello(wire::Type::hello, 0);
@@ -114,7 +123,10 @@ std::shared_ptr<Connection> Connection::open(const std::string& socket_name,
         .text8(program_name());
     const auto& bytes = hello.finish();
     Frame reply;
-    if (!send_bytes(fd, bytes.data(), bytes.size()) || !read_frame_blocking(fd, reply) ||
+    // A device that takes no more connections answers before the greeting and closes, so the
+    // answer is read even when the greeting could not be sent.
+    send_bytes(fd, bytes.data(), bytes.size());
+    if (!read_frame_blocking(fd, reply) ||
         reply.header.type != (static_cast<std::uint16_t>(wire::Type::hello) | wire::kReplyBit)) {
         ::close(fd);
         detail = "the device did not answer the greeting";
@@ -124,6 +136,11 @@ std::shared_ptr<Connection> Connection::open(const std::string& socket_name,
     std::uint32_t version = r.u32();
     auto status = static_cast<wire::HelloStatus>(r.u32());
     std::uint32_t pid = r.u32();
+    if (r.ok() && status == wire::HelloStatus::busy) {
+        ::close(fd);
+        detail = "the device serves as many connections as it takes";
+        return nullptr;
+    }
     if (!r.ok() || status != wire::HelloStatus::accepted) {
         ::close(fd);
         detail = "the device speaks version " + std::to_string(version) + ", this program " +

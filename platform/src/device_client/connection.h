@@ -25,9 +25,9 @@ enum class OpenResult {
 
 class Connection {
 public:
-    // Connects to the device answering at `socket_name` for the canonical `root`, and greets it.
-    static std::shared_ptr<Connection> open(const std::string& socket_name, const std::string& root,
-                                            OpenResult& result, std::string& detail);
+    // Connects to the device of the canonical `root` at the name it wrote there, and greets it.
+    static std::shared_ptr<Connection> open(const std::string& root, OpenResult& result,
+                                            std::string& detail);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -2,7 +2,6 @@
 
 #include "../files/device_root.h"
 #include "device_launcher.h"
-#include "socket_address.h"
 
 #include "platform/errors.h"
 
@@ -54,10 +53,9 @@ std::shared_ptr<Connection> connect_device(Link& l, bool report_failure) {
     }
     std::string canonical = real;
     std::free(real);
-    const std::string name = wire::socket_name(::geteuid(), canonical);
     OpenResult result;
     std::string detail;
-    if (auto c = Connection::open(name, canonical, result, detail))
+    if (auto c = Connection::open(canonical, result, detail))
         return c;
     if (result == OpenResult::nobody_answers) {
         if (!autostart_allowed()) {
@@ -74,7 +72,7 @@ std::shared_ptr<Connection> connect_device(Link& l, bool report_failure) {
             while (std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(pause);
                 pause = std::min(pause * 2, std::chrono::milliseconds(100));
-                if (auto c = Connection::open(name, canonical, result, detail))
+                if (auto c = Connection::open(canonical, result, detail))
                     return c;
                 if (result != OpenResult::nobody_answers)
                     break;

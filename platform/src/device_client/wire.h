@@ -15,7 +15,7 @@ namespace platform::wire {
 static_assert(std::endian::native == std::endian::little, "the wire format is little-endian");
 
 inline constexpr std::uint32_t kMagic = 0x56444D54; // "TMDV"
-inline constexpr std::uint32_t kVersion = 2;
+inline constexpr std::uint32_t kVersion = 3;
 inline constexpr std::uint32_t kMaxBody = 1u << 20;
 inline constexpr std::uint32_t kMaxDescriptors = 4;
 inline constexpr std::uint16_t kReplyBit = 0x8000;
@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kMaxNameLength = 260;
 inline constexpr std::uint32_t kMaxWaitHandles = 64;
 // No shared memory of the system comes near this; larger requests fail as out of memory.
 inline constexpr std::uint64_t kMaxMappingSize = 64ull * 1024 * 1024;
+// A control command (devicectl) carries at most this many arguments of at most this many bytes.
+inline constexpr std::uint32_t kMaxControlArguments = 64;
+inline constexpr std::uint32_t kMaxControlArgument = 4096;
 
 // Frame types are grouped by area so areas can add theirs side by side: 1-31 handles and
 // control, 32-63 windows and messages, 64-95 telephone lines and contacts, 96-127 audio.
@@ -56,7 +59,9 @@ enum class Type : std::uint16_t {
 
 enum class Role : std::uint8_t { program = 0, control = 1 };
 
-enum class HelloStatus : std::uint32_t { accepted = 0, wrong_version = 1, malformed = 2 };
+// busy: the device serves as many connections as it takes; it answers before the greeting and
+// closes the connection.
+enum class HelloStatus : std::uint32_t { accepted = 0, wrong_version = 1, malformed = 2, busy = 3 };
 
 struct Header {
     std::uint32_t size;

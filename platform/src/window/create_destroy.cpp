@@ -142,7 +142,14 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
             Lock lock(engine_mutex());
             info = info_of_locked(*window);
         }
-        server().add_top_level(hwnd, info);
+        if (!server().add_top_level(hwnd, info)) {
+            // The window never existed for anyone but this thread, which sent it nothing yet.
+            Lock lock(engine_mutex());
+            if (WindowPtr w = engine().find(hwnd))
+                drop_window_locked(w);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
     }
 
     if (send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {

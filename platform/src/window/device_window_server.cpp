@@ -112,8 +112,16 @@ public:
     DeviceWindowServer(std::shared_ptr<Connection> connection, std::uint32_t space)
         : connection_(std::move(connection)), space_(space) {}
 
-    void add_top_level(HWND window, const TopLevelInfo& info) override {
-        post_info(ww::kWindowAdd, window, info);
+    bool add_top_level(HWND window, const TopLevelInfo& info) override {
+        wire::Writer w(ww::kWindowAdd, connection_->next_request_id());
+        w.u32(wire_handle(window));
+        ww::write_info(w, to_wire(info));
+        Frame reply = request(ww::kWindowAdd, w);
+        wire::Reader r = reply.reader();
+        const bool added = r.u8() != 0;
+        if (!r.done())
+            malformed();
+        return added;
     }
     void update_top_level(HWND window, const TopLevelInfo& info) override {
         post_info(ww::kWindowUpdate, window, info);
@@ -561,12 +569,9 @@ WindowServer* connect_device_server() {
     std::uint32_t first_generation = r.u32();
     if (!r.done())
         device::device_lost(c->root(), "the device sent a malformed window frame");
-    if (space == 0) {
-        // Every handle space is taken: this process keeps its windows to itself.
-        device::release_connection();
-        return nullptr;
-    }
-    {
+    // With every handle space taken the device refuses this process's top-level windows, so
+    // making one fails where the program sees it; the windows of others are still there to see.
+    if (space != 0) {
         Lock lock(engine_mutex());
         engine().set_handle_space(space, first_generation);
     }

@@ -15,9 +15,10 @@ namespace {
 
 class InProcessServer : public WindowServer {
 public:
-    void add_top_level(HWND window, const TopLevelInfo&) override {
+    bool add_top_level(HWND window, const TopLevelInfo&) override {
         std::lock_guard<std::mutex> guard(lock_);
         order_.insert(order_.begin(), window);
+        return true;
     }
     void update_top_level(HWND, const TopLevelInfo&) override {}
     void remove_top_level(HWND window) override {

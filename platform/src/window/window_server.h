@@ -33,8 +33,9 @@ public:
     virtual ~WindowServer() = default;
 
     // This process's top-level windows (message-only windows are never registered). A new one
-    // goes to the top of the z-order without becoming the foreground.
-    virtual void add_top_level(HWND window, const TopLevelInfo& info) = 0;
+    // goes to the top of the z-order without becoming the foreground. False when the server
+    // takes no more windows of this process: the window is not made.
+    virtual bool add_top_level(HWND window, const TopLevelInfo& info) = 0;
     virtual void update_top_level(HWND window, const TopLevelInfo& info) = 0;
     virtual void remove_top_level(HWND window) = 0;
 

@@ -12,7 +12,8 @@ namespace platform::window_wire {
 // window_hello: -> space u32, first generation u32. (Programs read the screen's size from the
 // device's settings, which follow rotation.)
 inline constexpr std::uint16_t kWindowHello = 32;
-// window_add, window_update: hwnd u32, info. No reply.
+// window_add: hwnd u32, info -> accepted u8 (0: the program has as many windows as the device
+// keeps for one program, or no handle space). window_update: hwnd u32, info. No reply.
 inline constexpr std::uint16_t kWindowAdd = 33;
 inline constexpr std::uint16_t kWindowUpdate = 34;
 // window_remove: hwnd u32. No reply.
