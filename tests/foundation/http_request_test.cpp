@@ -2,6 +2,9 @@
 // time-out on the test clock, early ends, destruction at any point and the connection manager.
 #include "foundation/active.h"
 #include "foundation/http_request.h"
+#include "foundation/log.h"
+#include "foundation/path.h"
+#include "foundation/registry.h"
 #include "foundation/text.h"
 #include "tests/foundation/local_http_server.h"
 #include "tests/support/temp_device_root.h"
@@ -12,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -499,6 +504,35 @@ TEST_F(HttpRequestThreads, AddedHeadersAndTheBodyReachTheServer) {
     EXPECT_FALSE(request_->send_request(liba::ByteBuffer()));
     EXPECT_EQ(observer_.finished_calls, 1);
     EXPECT_EQ(server_.requests().size(), 1u);
+}
+
+TEST_F(HttpRequestThreads, LogShowsHeadersButHidesCookiesAndCredentials) {
+    const char16_t* const key = u"HKEY_CURRENT_USER\\Software\\Zarni";
+    ASSERT_TRUE(os::reg_write_dword(key, u"Log", 1));
+    server_.answer(HttpAnswer::with_body(
+        200, "OK",
+        {"Set-Cookie: session=cookie-secret", "Authorization: Basic auth-secret", "X-Plain: shown"},
+        "ok"));
+    start("/log");
+    ASSERT_TRUE(run_to_end());
+    request_.reset();
+    os::reg_write_dword(key, u"Log", 0);
+    os::log_stream(); // closes the file
+    std::ifstream in(
+        root_.host_path("/Temp/" + liba::narrow(os::expand_path(u"%app_name%")) + ".txt"),
+        std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The log is UTF-16: its ASCII is every other byte.
+    std::string text;
+    for (std::size_t i = 2; i < bytes.size(); i += 2)
+        text.push_back(bytes[i]);
+    EXPECT_NE(text.find("HTTP Header x-plain: shown\n"), std::string::npos);
+    EXPECT_NE(text.find("HTTP Header set-cookie: (hidden)\n"), std::string::npos);
+    EXPECT_NE(text.find("HTTP Header authorization: (hidden)\n"), std::string::npos);
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    // The request's own story is told too.
+    EXPECT_NE(text.find("Request constructed at "), std::string::npos);
+    EXPECT_NE(text.find("~HTTPRequestImpl() finish at "), std::string::npos);
 }
 
 } // namespace
