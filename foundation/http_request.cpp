@@ -40,6 +40,9 @@ bool HTTPRequest::add_headers(const std::u16string& text) {
 }
 
 bool HTTPRequest::send_request(const liba::ByteBuffer& body) {
+    // A request goes out once; a second send changes nothing.
+    if (worker_ && worker_->sent())
+        return false;
     bool destroyed = false;
     destroyed_ = &destroyed;
     log_stream() << "HTTPRequest::send_request 1\n";
@@ -57,8 +60,7 @@ bool HTTPRequest::send_request(const liba::ByteBuffer& body) {
     }
     destroyed_ = nullptr;
     log_stream() << "HTTPRequest::send_request 3\n";
-    worker_->send(body);
-    return true;
+    return worker_->send(body);
 }
 
 } // namespace os

@@ -26,7 +26,7 @@ public:
     // when they are refused; the request can then only fail.
     bool add_headers(const std::u16string& text);
     // True when the worker was started. Otherwise the observer has heard progress (1.0,
-    // "ServerSendFailed") and finished.
+    // "ServerSendFailed") and finished. A second send does nothing and returns false.
     bool send_request(const liba::ByteBuffer& body);
 
     const std::u16string& url() const { return url_; }

@@ -99,13 +99,17 @@ bool HTTPRequestImpl::add_headers(const std::u16string& text) {
                                   HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE) != 0;
 }
 
-void HTTPRequestImpl::send(const liba::ByteBuffer& body) {
+bool HTTPRequestImpl::send(const liba::ByteBuffer& body) {
+    if (sent_)
+        return false;
+    sent_ = true;
     body_ = body;
     log_stream() << "HTTPRequest::send_request 4\n";
     log_stream() << "Request sent at " << seconds_now() << "\n";
     CActive::set_active();
     Thread::start();
     timeout_timer_.start(kTimeoutSeconds);
+    return true;
 }
 
 // ---- the worker ----

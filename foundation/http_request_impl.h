@@ -36,8 +36,9 @@ public:
     bool open(const std::u16string& url, const std::u16string& verb,
               const std::u16string& user_agent);
     bool add_headers(const std::u16string& text);
-    // Keeps the body and starts the worker and the time-out.
-    void send(const liba::ByteBuffer& body);
+    // Keeps the body and starts the worker and the time-out; false when sent already.
+    bool send(const liba::ByteBuffer& body);
+    bool sent() const { return sent_; }
 
     void RunL() override;
     void DoCancel() override;
@@ -72,6 +73,7 @@ private:
     HINTERNET connection_ = nullptr;
     HINTERNET request_ = nullptr;
     bool request_closed_ = false;         // UI thread
+    bool sent_ = false;                   // UI thread
     HANDLE connmgr_connection_ = nullptr; // the worker's until it has ended
 
     // Written by the worker before a hand-over, read by the UI thread in RunL.

@@ -494,6 +494,12 @@ TEST_F(HttpRequestThreads, AddedHeadersAndTheBodyReachTheServer) {
     EXPECT_NE(sent.find("\r\nX-Two: two\r\n"), std::string::npos);
     EXPECT_NE(sent.find("\r\nUser-Agent: Talkmesh test\r\n"), std::string::npos);
     EXPECT_EQ(sent.substr(sent.size() - 9), "some data");
+    // A request goes out once.
+    const std::size_t events = observer_.events.size();
+    EXPECT_FALSE(request_->send_request(liba::ByteBuffer()));
+    pump();
+    EXPECT_EQ(observer_.events.size(), events);
+    EXPECT_EQ(server_.requests().size(), 1u);
     request_.reset();
 
     // A header that would split into two lines is refused; the request can only fail.
