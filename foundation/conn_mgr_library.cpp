@@ -7,7 +7,9 @@ namespace {
 
 template <class F>
 F bind(HMODULE module, const char16_t* name, const char* log_name) {
-    auto function = reinterpret_cast<F>(GetProcAddressW(module, name));
+    // Through the generic function pointer type, which converts to any other quietly.
+    auto function =
+        reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddressW(module, name)));
     if (function)
         log_stream() << log_name << " found\n";
     return function;

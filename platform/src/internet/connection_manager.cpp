@@ -79,10 +79,16 @@ struct Entry {
     FARPROC function;
 };
 
+// Through the generic function pointer type, which converts to and from any other quietly.
+template <class F>
+FARPROC entry_point(F function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
 const Entry kEntries[] = {
-    {"ConnMgrEstablishConnection", reinterpret_cast<FARPROC>(&establish_connection)},
-    {"ConnMgrConnectionStatus", reinterpret_cast<FARPROC>(&connection_status)},
-    {"ConnMgrReleaseConnection", reinterpret_cast<FARPROC>(&release_connection)},
+    {"ConnMgrEstablishConnection", entry_point(&establish_connection)},
+    {"ConnMgrConnectionStatus", entry_point(&connection_status)},
+    {"ConnMgrReleaseConnection", entry_point(&release_connection)},
 };
 
 void register_entries(bool present) {
