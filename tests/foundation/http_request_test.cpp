@@ -298,6 +298,34 @@ TEST_F(HttpRequestThreads, LengthAndRangeThatDoNotParseReachTheObserverAsHeaders
     EXPECT_EQ(observer_.completed, "body");
 }
 
+TEST_F(HttpRequestThreads, OnlyTheFinalResponsesHeadersAndBodyReachTheObserver) {
+    struct Case {
+        const char* what;
+        std::vector<HttpAnswer> answers;
+    };
+    const Case cases[] = {
+        {"interim answer first",
+         {HttpAnswer()
+              .send("HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n")
+              .send("HTTP/1.1 200 OK\r\nX-Final: 1\r\nContent-Length: 5\r\n\r\nfinal")}},
+        {"redirection followed",
+         {HttpAnswer::with_body(302, "Found", {"Location: /next", "X-Moved: 1"}, "moved"),
+          HttpAnswer::with_body(200, "OK", {"X-Final: 1"}, "final")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer_ = Recorder();
+        for (const HttpAnswer& answer : c.answers)
+            server_.answer(answer);
+        start("/first");
+        ASSERT_TRUE(run_to_end());
+        EXPECT_EQ(observer_.headers, (std::vector<std::u16string>{u"x-final: 1"}));
+        EXPECT_EQ(observer_.lengths, (std::vector<int>{5}));
+        EXPECT_EQ(observer_.completed, "final");
+        request_.reset();
+    }
+}
+
 TEST_F(HttpRequestThreads, CompleteHoldsExactlyTheChunksTheObserverLeft) {
     const std::string body = pattern(30000);
     const std::pair<const char*, std::function<bool(int)>> policies[] = {
