@@ -7,6 +7,7 @@
 #include "platform/kernel.h"
 #include "platform/wininet.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace platform::internet {
