@@ -19,7 +19,7 @@ namespace {
 // The system libraries the system binds by name. Their entry points are added by the areas that
 // implement them; until then every lookup comes back empty and the callers' fallbacks run (the
 // optional core functions, the shell's navigate-back ordinal, PhoneMakeCall, the connection
-// manager, which this machine does not have, and the touch panel driver).
+// manager and the touch panel driver).
 constexpr const char16_t* kSystemLibraries[] = {
     u"coredll.dll", u"aygshell.dll", u"phone.dll", u"cellcore.dll", u"touch.dll",
 };
@@ -81,9 +81,12 @@ bool register_builtin_export(std::u16string_view library, const char* name, FARP
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     BuiltinLibrary* target = find_locked(r, library);
-    if (!target || !name || !function)
+    if (!target || !name)
         return false;
-    target->exports[name] = function;
+    if (function)
+        target->exports[name] = function;
+    else
+        target->exports.erase(name);
     return true;
 }
 

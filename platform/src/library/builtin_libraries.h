@@ -19,7 +19,8 @@ const std::u16string& builtin_name(const BuiltinLibrary& library);
 // The entry point, or null when the platform does not offer it.
 FARPROC builtin_export(const BuiltinLibrary& library, const std::string& name);
 
-// Adds an entry point to a system library (the library must be one of the platform's).
+// Adds an entry point to a system library (the library must be one of the platform's); a null
+// function takes it away again.
 bool register_builtin_export(std::u16string_view library, const char* name, FARPROC function);
 
 } // namespace platform::library
