@@ -39,13 +39,16 @@ void publish(const char16_t* name, bool value) {
 } // namespace
 
 void Document::load_settings() {
-    os::NamedMutexLock lock(kSettingsMutex);
-    for (const BoolSetting& setting : kBoolSettings) {
-        DWORD value = 0;
-        if (os::reg_read_dword(kSettingsKey, setting.name, value))
-            this->*setting.member = value != 0;
+    {
+        os::NamedMutexLock lock(kSettingsMutex);
+        for (const BoolSetting& setting : kBoolSettings) {
+            DWORD value = 0;
+            if (os::reg_read_dword(kSettingsKey, setting.name, value))
+                this->*setting.member = value != 0;
+        }
+        os::reg_read_string(kSettingsKey, u"Language", language);
     }
-    os::reg_read_string(kSettingsKey, u"Language", language);
+    // The file and the forms that reload their texts need no lock of the registry.
     properties.load_language(os::join_path(u"%app_path%", language + u".lng"));
 }
 

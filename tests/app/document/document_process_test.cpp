@@ -79,6 +79,39 @@ TEST_F(DocumentProcessDevice, PublishedStateIsReadUnderTheMutexByAnotherProgram)
     CoUninitialize();
 }
 
+// Reads the published state from another process while an observer hears of it.
+class StateReader : public DocumentObserver {
+public:
+    void on_event(std::int32_t& event) override {
+        if (event != EVENT_MAGIC_STATE)
+            return;
+        Child reader({app_helper(), "read-state"});
+        // The other process would wait for ever if the mutex were still held here.
+        line = reader.read_line(20000).value_or("blocked");
+        if (line == "blocked")
+            reader.kill(SIGKILL);
+        reader.wait();
+    }
+    std::string line;
+};
+
+TEST_F(DocumentProcessDevice, ObserversAndTheMicrophoneRunWithoutTheSettingsMutex) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    {
+        os::CActiveScheduler scheduler(nullptr, u"TegumarClass_Document");
+        Document document;
+        Command word(TYPE_MAGIC, u"Magic", u"magic commands/word", 0);
+        word.voice = u"word";
+        document.commands = {word};
+        document.user_wants_magic = true;
+        StateReader reader;
+        document.update_magic_state();
+        EXPECT_EQ(reader.line.substr(0, 25), "MagicEnable=1 TagsExist=0") << reader.line;
+        EXPECT_TRUE(document.is_listening());
+    }
+    CoUninitialize();
+}
+
 // Counts the Command elements of a commands.xml that must be whole.
 int whole_commands(const std::string& xml) {
     EXPECT_NE(xml.find("<Commands>"), std::string::npos);
