@@ -111,8 +111,9 @@ bool make_phone_call(const std::u16string& number) {
     os::DynamicLibrary phone;
     if (!phone.load(u"phone.dll"))
         return false;
-    auto call =
-        reinterpret_cast<PFN_PhoneMakeCall>(GetProcAddressW(phone.handle(), u"PhoneMakeCall"));
+    // Through the generic function type: the export is bound by name, its type is the library's.
+    auto call = reinterpret_cast<PFN_PhoneMakeCall>(
+        reinterpret_cast<void (*)()>(GetProcAddressW(phone.handle(), u"PhoneMakeCall")));
     if (!call)
         return false;
     return call(&info) == 0;

@@ -182,10 +182,12 @@ TEST_F(CallerAnnouncementDevice, AnIncomingCallPlaysTheCallingContactsRecording)
     document_->detect_incoming = true;
     train(u"mary mobile", 1000, 11, u"0161 496 0000");
     train(u"john home", 2000, 12, u"020 7946 0018");
+    train(u"anne home", 3000, 13, u"(020) 7946 0018"); // the same line, later in the list
     ASSERT_EQ(devicectl({"ring", "+44 (20) 7946-0018"}).exit_code, 0);
-    const std::string expected = wave(2000, 4410);
+    const std::string expected = wave(3000, 4410);
     ASSERT_TRUE(pump_until([&] { return heard(1).size() >= expected.size(); }));
-    EXPECT_EQ(heard(1).substr(44), expected.substr(44)) << "John's recording, whole";
+    EXPECT_EQ(heard(1).substr(44), expected.substr(44)) << "the later command's recording, whole";
+    EXPECT_EQ(heard(2), "") << "one sound for one caller";
 }
 
 TEST_F(CallerAnnouncementDevice, NothingPlaysWhenAnnouncingIsOff) {
