@@ -5,6 +5,7 @@
 #include "device/display_window.h"
 #include "device/options.h"
 #include "device/phone_service.h"
+#include "device/power_service.h"
 #include "device/root_folder.h"
 #include "device/screen_service.h"
 #include "device/server.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     server.add_request_handler(platform::wave::audio_wire::kAudioOpen, &device::answer_audio_open);
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);
+    device::add_power_service(server, log);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
     return server.run();
 }

@@ -5,6 +5,7 @@
 #include "device/display_window.h"
 #include "device/key_names.h"
 #include "device/png_file.h"
+#include "device/power_service.h"
 #include "device/root_folder.h"
 #include "device/screen.h"
 #include "device/server.h"
@@ -150,11 +151,10 @@ public:
                 server_.request_stop("its window was closed");
                 return next;
             }
-            const std::uint64_t seen = window_registry().version() + activity_;
+            const std::uint64_t seen = window_registry().version() + activity_ + display_version();
             if (seen != shown_) {
                 shown_ = seen;
-                display_->show(screen_.compose(window_registry()), screen_.width(),
-                               screen_.height());
+                display_->show(frame(), screen_.width(), screen_.height());
             }
             next = now + kFrameInterval;
         }
@@ -264,8 +264,7 @@ public:
             return 2;
         }
         std::string error;
-        if (!write_png(args[1], screen_.compose(window_registry()), screen_.width(),
-                       screen_.height(), error)) {
+        if (!write_png(args[1], frame(), screen_.width(), screen_.height(), error)) {
             out = error + "\n";
             return 1;
         }
@@ -305,6 +304,15 @@ private:
     void send_input(PeerId peer, wire::Writer& w) {
         ++activity_;
         server_.send_to(peer, w.finish());
+    }
+
+    // What the screen shows: black while the display is switched off.
+    const std::vector<std::uint32_t>& frame() {
+        const std::vector<std::uint32_t>& composed = screen_.compose(window_registry());
+        if (!display_dark())
+            return composed;
+        dark_.assign(composed.size(), 0);
+        return dark_;
     }
 
     const WindowEntry* foreground() const {
@@ -360,6 +368,7 @@ private:
     DeviceLog& log_;
     std::unique_ptr<DisplayWindow> display_;
     Screen screen_;
+    std::vector<std::uint32_t> dark_;
     bool pen_down_ = false;
     PeerId capture_peer_ = 0;
     std::uint64_t activity_ = 0; // pixels taken, input given, turns of the screen

@@ -59,6 +59,10 @@ PLATFORM_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access,
 
 PLATFORM_API BOOL DeleteFileW(LPCWSTR path);
 PLATFORM_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// Replaces the existing file `destination` with `source` in one step: at every moment the
+// destination's name holds either the old file or the whole new one. Both must be files that no
+// handle holds.
+PLATFORM_API BOOL DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source);
 PLATFORM_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists);
 PLATFORM_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);

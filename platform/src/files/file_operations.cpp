@@ -188,6 +188,56 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     return result(ERROR_SHARING_VIOLATION);
 }
 
+BOOL DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
+    if (!destination || !source)
+        return result(ERROR_INVALID_PARAMETER);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::optional<HostPath> from = map_path(source);
+        if (!from)
+            return FALSE;
+        std::optional<HostPath> to = map_path(destination);
+        if (!to)
+            return FALSE;
+        if (!from->exists)
+            return result(missing_error(*from));
+        if (!to->exists)
+            return result(missing_error(*to));
+        if (is_root(*from) || is_root(*to))
+            return result(ERROR_ACCESS_DENIED);
+        struct stat source_st, target_st;
+        if (stat(from->path.c_str(), &source_st) != 0 || stat(to->path.c_str(), &target_st) != 0) {
+            if (errno == ENOENT && (vanished(from->path) || vanished(to->path)))
+                continue;
+            return result(error_from_errno(errno));
+        }
+        if (S_ISDIR(source_st.st_mode) || S_ISDIR(target_st.st_mode) ||
+            !(target_st.st_mode & S_IWUSR))
+            return result(ERROR_ACCESS_DENIED);
+        if (same_file(source_st, target_st))
+            return result(ERROR_ACCESS_DENIED);
+        // Neither file may be held: the target's gate is taken around the source's.
+        DWORD inner = ERROR_SUCCESS;
+        DWORD error = change_unheld_file(to->path, [&] {
+            inner = change_unheld_file(
+                from->path, [&] { return std::rename(from->path.c_str(), to->path.c_str()); });
+            return inner == ERROR_SUCCESS ? 0 : -1;
+        });
+        if (error != ERROR_SUCCESS && error != kLookAgain && inner != ERROR_SUCCESS)
+            error = inner;
+        if (error == kLookAgain)
+            continue;
+        if (error == ERROR_SUCCESS) {
+            // The new name lasts a power loss too.
+            UniqueFd folder(
+                open(host_parent(to->path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.get() >= 0)
+                fsync(folder.get());
+        }
+        return result(error);
+    }
+    return result(ERROR_SHARING_VIOLATION);
+}
+
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists) {
     if (!from || !to)
         return result(ERROR_INVALID_PARAMETER);

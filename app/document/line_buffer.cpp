@@ -1,4 +1,4 @@
-#include "app/line_buffer.h"
+#include "app/document/line_buffer.h"
 
 #include <cstring>
 

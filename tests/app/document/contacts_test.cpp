@@ -1,4 +1,4 @@
-#include "app/contacts.h"
+#include "app/document/contacts.h"
 
 #include "tests/support/temp_device_root.h"
 

@@ -1,6 +1,6 @@
 // The telephone against a device's phone line: rings, callers and hang-ups driven by devicectl
 // reach the application on the thread that made its Telephone.
-#include "app/telephone.h"
+#include "app/document/telephone.h"
 
 #include "tests/device/device_harness.h"
 #include "tests/support/temp_device_root.h"

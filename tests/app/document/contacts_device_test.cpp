@@ -1,5 +1,5 @@
 // Contacts kept by the device with devicectl and read by the application.
-#include "app/contacts.h"
+#include "app/document/contacts.h"
 
 #include "tests/device/device_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "app/telephone.h"
+#include "app/document/telephone.h"
 
-#include "app/line_buffer.h"
+#include "app/document/line_buffer.h"
 
 #include "foundation/log.h"
 

@@ -1,6 +1,6 @@
-#include "app/caller_match.h"
+#include "app/document/caller_match.h"
 
-#include "app/text_helpers.h"
+#include "app/document/text_helpers.h"
 
 std::optional<std::size_t> match_caller(const std::u16string& caller,
                                         const std::vector<std::u16string>& contact_numbers) {

@@ -1,4 +1,4 @@
-#include "app/caller_match.h"
+#include "app/document/caller_match.h"
 
 #include <gtest/gtest.h>
 

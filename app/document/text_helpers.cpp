@@ -1,4 +1,4 @@
-#include "app/text_helpers.h"
+#include "app/document/text_helpers.h"
 
 #include "foundation/text.h"
 

@@ -1,0 +1,125 @@
+#pragma once
+// The one object of the main program that holds everything that is not a window: the user
+// settings and the state published to the Today item, the trained commands and commands.xml, the
+// audio objects, telephone and contacts, the skin and language, and the two polling timers.
+// Everything runs on the UI thread. Pages reach it through Document::instance().
+#include "app/document/command.h"
+#include "app/document/contacts.h"
+#include "app/document/document_observer.h"
+#include "app/document/telephone.h"
+
+#include "foundation/file.h"
+#include "foundation/singleton.h"
+#include "foundation/timer.h"
+#include "ui/properties.h"
+#include "voice/active_buffer.h"
+#include "voice/air_engine.h"
+#include "voice/duration_meter.h"
+#include "voice/feature_history.h"
+#include "voice/player_pcm.h"
+#include "voice/record_buffer.h"
+#include "voice/recorder_pcm.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Document;
+
+// Registration as the one Document of the process, and the observer list in registration order.
+class DocumentObservers : public os::Singleton<Document> {
+public:
+    void add_observer(DocumentObserver* observer) { observers_.push_back(observer); }
+    void remove_observer(DocumentObserver* observer) { observers_.remove(observer); }
+
+protected:
+    DocumentObservers() = default;
+    ~DocumentObservers() = default;
+    std::list<DocumentObserver*> observers_;
+};
+
+// The settings key, read and written only while the settings mutex is held.
+inline constexpr const char16_t* kSettingsKey = u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh";
+inline constexpr const char16_t* kSettingsMutex = u"Zarni Talkmesh";
+// The marker the main program keeps open for writing while it runs.
+inline constexpr const char16_t* kRunningMarker = u"%app_path%/running";
+
+// Whether the program that keeps the marker runs: the marker exists and cannot be opened for
+// writing.
+bool main_program_running();
+
+class Document : public DocumentObservers, public os::TimerListener, public Telephone {
+public:
+    // On the UI thread, after the Application.
+    Document();
+    ~Document() override;
+
+    static Document* instance() { return get(); }
+
+    // ---- settings and published state ----
+    void load_settings();
+    void save_settings();
+    std::u16string get_text(const std::u16string& key) const;
+    void notify(std::int32_t event);
+    // Recomputes magic_enable and tags_exist, publishes them, switches listening to match and
+    // tells the observers.
+    void update_magic_state();
+    // Loads the magic word's template into the listening engine, then update_magic_state.
+    void load_magic_tags();
+    void turn_air_recording(bool on);
+    // Stops any recording and publishes "Recording" = 0.
+    void stop_recording();
+    bool is_listening() const;
+
+    // ---- trained commands ----
+    void load_commands();
+    // False when commands.xml could not be replaced; the file on disk is then the old one.
+    bool save_commands();
+    void put_command(std::vector<Command>& list, const Command& command);
+    void remove_command(std::vector<Command>& list, const Command& command);
+    void delete_command(Command& command);
+
+    // ---- sounds ----
+    void play(const Command& command);
+    void play_file(const std::u16string& path, bool wait);
+    void stop_sound();
+
+    // ---- telephony ----
+    void on_caller_number(TelephoneLine& line, const std::u16string& number) override;
+
+    void on_timer(os::Timer& timer) override;
+
+    // Members, in construction order.
+    os::File running_file;
+    ContactManagerImpl contact_manager;
+    ui::Properties properties;
+    bool user_wants_magic = false;
+    bool detect_incoming = false;
+    bool magic_only_external_power = false;
+    bool magic_sensitivity = false;
+    bool play_sound = true;
+    bool play_commands = true;
+    bool wait_confirmation = false;
+    std::u16string language = u"English";
+    std::vector<Command> commands;
+    std::vector<Command> available;
+    std::int32_t selected_type = TYPE_MAGIC;
+    bool system_state = true;
+    bool magic_enable = false;
+    bool tags_exist = false;
+    voice::PlayerPCM player;
+    std::unique_ptr<voice::PcmSource> sound;
+    std::unique_ptr<voice::RecorderPCM> recorder;
+    voice::RecordBuffer record_buffer;
+    voice::DurationMeter duration_meter;
+    voice::FeatureHistory feature_history;
+    voice::ActiveBuffer air_buffer;
+    voice::AirEngine air_engine;
+    os::Timer listen_timer;
+    os::Timer phone_timer;
+
+private:
+    bool valid_command(const Command& command);
+    void keep_damaged_commands_file();
+};

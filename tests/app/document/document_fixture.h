@@ -1,0 +1,92 @@
+#pragma once
+// A Document in a private device root: the program folder made, COM and an active scheduler on
+// this thread, and helpers for the files and contacts it reads. The clock is the real one (the
+// recorder's thread sleeps on it); tests run the polls themselves rather than wait for them.
+#include "app/document/document.h"
+
+#include "tests/support/temp_device_root.h"
+
+#include "foundation/active.h"
+#include "foundation/path.h"
+
+#include "platform/com_ptr.h"
+#include "platform/contacts.h"
+#include "platform/message.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace app_test {
+
+// Handheld path text as a host path of the test's root.
+inline std::string host(const test_support::TempDeviceRoot& root, const std::u16string& path) {
+    std::string handheld;
+    for (char16_t c : os::expand_path(path))
+        handheld += char(c);
+    return root.host_path(handheld);
+}
+
+inline std::string read_host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_host_file(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+        scheduler_ = std::make_unique<os::CActiveScheduler>(nullptr, u"TegumarClass_Document");
+        std::filesystem::create_directories(host(root_, u"%app_path%"));
+    }
+    void TearDown() override {
+        document_.reset();
+        pump();
+        scheduler_.reset();
+        CoUninitialize();
+    }
+    Document& make_document() {
+        document_ = std::make_unique<Document>();
+        return *document_;
+    }
+    static void pump() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&m);
+    }
+    std::string host_path(const std::u16string& path) const { return host(root_, path); }
+
+    // Contacts as the device keeps them; the id each got.
+    std::int32_t add_contact(const std::u16string& first, const std::u16string& mobile,
+                             const std::u16string& home = u"") {
+        EXPECT_TRUE(PlatformDevice_CreateContactsStore());
+        CComPtr<IPOutlookApp> app;
+        EXPECT_EQ(app.CoCreateInstance(CLSID_Application), S_OK);
+        EXPECT_EQ(app->Logon(0), S_OK);
+        CComPtr<IContact> c;
+        EXPECT_EQ(app->CreateItem(olContactItem, &c), S_OK);
+        c->put_FirstName(CComBSTR(first));
+        c->put_MobileTelephoneNumber(CComBSTR(mobile));
+        c->put_HomeTelephoneNumber(CComBSTR(home));
+        EXPECT_EQ(c->Save(), S_OK);
+        LONG oid = 0;
+        c->get_Oid(&oid);
+        app->Logoff();
+        return oid;
+    }
+
+    test_support::TempDeviceRoot root_;
+    std::unique_ptr<os::CActiveScheduler> scheduler_;
+    std::unique_ptr<Document> document_;
+};
+
+} // namespace app_test
