@@ -11,7 +11,7 @@
 #include "foundation/file.h"
 #include "foundation/singleton.h"
 #include "foundation/timer.h"
-#include "ui/properties.h"
+#include "ui/skin/properties.h"
 #include "voice/active_buffer.h"
 #include "voice/air_engine.h"
 #include "voice/duration_meter.h"

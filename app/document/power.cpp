@@ -2,7 +2,7 @@
 
 #include "foundation/dynamic_library.h"
 #include "foundation/log.h"
-#include "ui/platform_kind.h"
+#include "ui/skin/platform_kind.h"
 
 #include "platform/gdi.h"
 #include "platform/message.h"

@@ -3,7 +3,7 @@
 // toggles it), the idle timer that keeps the device awake while the program listens, whether the
 // device runs on battery, and phone calls through the platform's phone library.
 #include "foundation/stopwatch.h"
-#include "ui/window_hook.h"
+#include "ui/skin/window_hook.h"
 
 #include <cstdint>
 #include <memory>
