@@ -9,6 +9,7 @@
 #include "device/screen_service.h"
 #include "device/server.h"
 #include "device/settings_file.h"
+#include "device/shell_launcher.h"
 #include "device/window_service.h"
 
 #include "platform/src/wave/audio_wire.h"
@@ -99,5 +100,8 @@ int main(int argc, char** argv) {
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
+    device::ShellLauncher shell(*root, private_folder + "/device.log", log);
+    if (options->shell)
+        shell.start(server);
     return server.run();
 }

@@ -16,14 +16,17 @@ struct Options {
     std::optional<std::pair<int, int>> screen;
     std::optional<int> depth;
     std::optional<std::string> platform;
+    std::optional<std::string> oem;
     std::optional<bool> telephony;
     // The microphone and speaker: "scripted", "sdl" or "none"; not kept in the settings.
     std::string audio = "scripted";
     // The screen: "window" on the desktop, "headless", or "auto" (a window when a desktop
     // answers through $DISPLAY or $WAYLAND_DISPLAY); not kept in the settings.
     std::string display = "auto";
+    // The handheld's shell (desktop and title bar) is started with the device; not kept.
+    bool shell = true;
 
-    bool changes_settings() const { return screen || depth || platform || telephony; }
+    bool changes_settings() const { return screen || depth || platform || oem || telephony; }
     void apply(Settings& settings) const;
 };
 

@@ -99,6 +99,22 @@ void add_window_service(Server& server) {
             return true;
         };
     };
+    server.add_peer_frame_handler(ww::kWindowTaskbar,
+                                  [](PeerId peer, const wire::Header&, wire::Reader& r) {
+                                      std::uint32_t hwnd = r.u32();
+                                      if (!r.done())
+                                          return false;
+                                      registry().set_taskbar(peer, hwnd);
+                                      return true;
+                                  });
+    // The taskbar hears of changes within the loop's turn that made them, so a sync that
+    // follows waits for its repaint too.
+    server.add_ticker([s](Clock::time_point) -> std::optional<Clock::time_point> {
+        std::vector<Delivery> out;
+        registry().notify_taskbar(out);
+        deliver(*s, out);
+        return std::nullopt;
+    });
     server.add_peer_frame_handler(ww::kWindowAdd, add_or_update(true));
     server.add_peer_frame_handler(ww::kWindowUpdate, add_or_update(false));
     server.add_peer_frame_handler(ww::kWindowRemove,

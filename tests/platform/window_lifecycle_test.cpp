@@ -135,7 +135,7 @@ TEST_F(WindowLifecycle, DefaultPlacementFillsTheWorkAreaForTopLevelWindowsAndZer
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 26);
     EXPECT_EQ(r.right, 240);
-    EXPECT_EQ(r.bottom, 320);
+    EXPECT_EQ(r.bottom, 294) << "the menu bar keeps the bottom";
     HWND child = CreateWindowExW(0, kTestClass, u"c", WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT, 240,
                                  0, top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(GetWindowRect(child, &r));

@@ -2,6 +2,7 @@
 // The shell: special folders and starting programs and documents.
 #include "platform/com.h"
 #include "platform/kernel.h"
+#include "platform/window.h"
 
 #define CSIDL_PROGRAMS 0x0002
 #define CSIDL_PERSONAL 0x0005
@@ -24,10 +25,6 @@ PLATFORM_API BOOL SHGetSpecialFolderPath(HWND owner, LPWSTR path, int csidl, BOO
 
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040u
 #define SEE_MASK_FLAG_NO_UI 0x00000400u
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
 
 struct SHELLEXECUTEINFO {
     DWORD cbSize;
@@ -51,3 +48,17 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 // Starts a program (its command line passed verbatim, as one string) or a shortcut (".lnk":
 // "<n>#<command line>"). The process handle is waitable and reports the exit code.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
+
+// ---- the title bar's OK button ----
+#define SHDB_SHOW 0x0001
+#define SHDB_HIDE 0x0002
+// Shows or hides the OK button in the title bar while the window is in front: it sets or clears
+// the window's WS_EX_CAPTIONOKBTN. A tap on the button posts WM_COMMAND with IDOK to the window.
+PLATFORM_API BOOL SHDoneButton(HWND window, DWORD state);
+
+// ---- the shell's own taskbar ----
+// Told, with the foreground window in wParam, whenever the foreground window, its title or its
+// extended style changes.
+#define WM_TASKBAR_NOTIFY (WM_USER + 0x3F0)
+// Makes a window of the shell the taskbar (null: none).
+PLATFORM_API BOOL RegisterTaskBar(HWND window);

@@ -84,6 +84,10 @@ PLATFORM_API LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT messag
 #define WS_EX_NOACTIVATE 0x08000000L
 #define WS_EX_CAPTIONOKBTN 0x80000000L
 
+// ---- command identifiers of dialog buttons ----
+#define IDOK 1
+#define IDCANCEL 2
+
 // ---- creation ----
 #define CW_USEDEFAULT ((int)0x80000000)
 // As the parent of CreateWindowExW: a message-only window (never shown, never listed).

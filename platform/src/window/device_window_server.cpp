@@ -73,6 +73,7 @@ ww::WireInfo to_wire(const TopLevelInfo& info) {
     w.enabled = info.enabled;
     w.minimized = info.minimized;
     w.thread = info.thread_id;
+    w.ex_style = info.ex_style;
     return w;
 }
 
@@ -162,6 +163,7 @@ public:
         info.enabled = wi.enabled;
         info.minimized = wi.minimized;
         info.thread_id = wi.thread;
+        info.ex_style = wi.ex_style;
         return info;
     }
 
@@ -296,6 +298,12 @@ public:
         if (!r.done())
             malformed();
         return ok;
+    }
+
+    void register_taskbar(HWND window) override {
+        wire::Writer w(ww::kWindowTaskbar, 0);
+        w.u32(wire_handle(window));
+        connection_->post(w);
     }
 
     void capture_changed(HWND window) override {

@@ -26,6 +26,7 @@ struct TopLevelInfo {
     bool minimized = false;
     DWORD process_id = 0;
     DWORD thread_id = 0;
+    DWORD ex_style = 0;
 };
 
 class WindowServer {
@@ -56,11 +57,14 @@ public:
                       UINT timeout_ms, LRESULT* result) = 0;
     virtual bool show(HWND window, int command) = 0;
 
+    // The shell's taskbar window, told of every change of the foreground window.
+    virtual void register_taskbar(HWND /*window*/) {}
+
     // The pen capture of this process moved to a window (null: released).
     virtual void capture_changed(HWND window) = 0;
 
-    // The screen, and the part of it that windows placed by default take: all of it below the
-    // title bar.
+    // The screen, and the part of it that windows placed by default take: all of it between the
+    // title bar and the menu bar, as the device's profile sizes them.
     virtual RECT screen() = 0;
     RECT work_area();
 

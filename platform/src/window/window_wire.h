@@ -44,6 +44,10 @@ inline constexpr std::uint16_t kWindowPixels = 45;
 inline constexpr std::uint16_t kWindowCapture = 46;
 // window_idle: sync number u32. The program is idle with nothing left to paint. No reply.
 inline constexpr std::uint16_t kWindowIdle = 47;
+// window_taskbar: hwnd u32 (0: none). The shell's taskbar: the device posts it
+// WM_TASKBAR_NOTIFY whenever the foreground window, its title or its extended style changes.
+// No reply.
+inline constexpr std::uint16_t kWindowTaskbar = 50;
 
 // Frames the device sends of its own accord (device -> program).
 // window_event: kind u8 (WindowEventKind), hwnd u32, then for messages: delivery u32,
@@ -83,6 +87,7 @@ struct WireInfo {
     bool enabled = true;
     bool minimized = false;
     std::uint32_t thread = 0;
+    std::uint32_t ex_style = 0; // WS_EX_TOPMOST, WS_EX_NOACTIVATE, WS_EX_CAPTIONOKBTN, ...
 };
 
 inline void write_info(wire::Writer& w, const WireInfo& i) {
@@ -90,6 +95,7 @@ inline void write_info(wire::Writer& w, const WireInfo& i) {
     w.u32(std::uint32_t(i.left)).u32(std::uint32_t(i.top));
     w.u32(std::uint32_t(i.right)).u32(std::uint32_t(i.bottom));
     w.u8(i.visible ? 1 : 0).u8(i.enabled ? 1 : 0).u8(i.minimized ? 1 : 0).u32(i.thread);
+    w.u32(i.ex_style);
 }
 
 inline WireInfo read_info(wire::Reader& r) {
@@ -105,6 +111,7 @@ inline WireInfo read_info(wire::Reader& r) {
     i.enabled = r.u8() != 0;
     i.minimized = r.u8() != 0;
     i.thread = r.u32();
+    i.ex_style = r.u32();
     return i;
 }
 

@@ -1,0 +1,120 @@
+// What the handheld says about itself follows the device's profile: platform type, maker's text,
+// operating system version, processor, and the work area between the title and menu bars, which
+// windows placed by default fill.
+#include "gdi_fixture.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include <string>
+
+namespace {
+
+using gdi_test::write_settings;
+
+std::u16string platform_type() {
+    WCHAR text[200] = {};
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof text, text, 0));
+    return text;
+}
+
+class SystemInfo : public ::testing::Test {
+protected:
+    test_support::TempDeviceRoot root;
+};
+
+TEST_F(SystemInfo, PlatformTypeAndVersionFollowTheProfile) {
+    struct Case {
+        const char* settings;
+        const char16_t* type;
+        DWORD major;
+    };
+    const Case cases[] = {
+        {"", u"PocketPC", 5},
+        {"platform=PocketPC\n", u"PocketPC", 5},
+        {"platform=pocketpc2003\n", u"PocketPC", 4},
+        {"platform=Smartphone\n", u"SmartPhone", 5},
+        {"platform=Palm\n", u"PocketPC", 5},
+    };
+    for (const Case& c : cases) {
+        write_settings(root, c.settings);
+        EXPECT_EQ(platform_type(), c.type) << c.settings;
+        OSVERSIONINFOW info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        ASSERT_TRUE(GetVersionExW(&info)) << c.settings;
+        EXPECT_EQ(info.dwMajorVersion, c.major) << c.settings;
+        EXPECT_EQ(info.dwPlatformId, DWORD(VER_PLATFORM_WIN32_CE));
+    }
+    OSVERSIONINFOW small{};
+    small.dwOSVersionInfoSize = 8;
+    EXPECT_FALSE(GetVersionExW(&small));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(SystemInfo, MakersTextIsTheSettingsOrTheDefaultCutToTheBuffer) {
+    WCHAR text[64] = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof text, text, 0));
+    EXPECT_EQ(std::u16string(text), u"Talkmesh Handheld");
+    write_settings(root, "oem=Acme Pocket 7\n");
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof text, text, 0));
+    EXPECT_EQ(std::u16string(text), u"Acme Pocket 7");
+    WCHAR four[4] = {u'x', u'x', u'x', u'x'};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof four, four, 0));
+    EXPECT_EQ(std::u16string(four), u"Acm");
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 1, four, 0));
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof text, nullptr, 0));
+    EXPECT_FALSE(SystemParametersInfoW(12345, sizeof text, text, 0));
+}
+
+TEST_F(SystemInfo, ProcessorIsOneArmCoreWithHandheldPages) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_ARM);
+    EXPECT_EQ(info.dwNumberOfProcessors, 1u);
+    EXPECT_EQ(info.dwPageSize, 4096u);
+    EXPECT_EQ(info.dwProcessorType, DWORD(PROCESSOR_STRONGARM));
+}
+
+LRESULT plain_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(SystemInfo, WorkAreaLiesBetweenTheBarsAndDefaultWindowsFillIt) {
+    struct Case {
+        const char* settings;
+        RECT area;
+    };
+    const Case cases[] = {
+        {"", {0, 26, 240, 294}},
+        {"screen=240x320\nplatform=PocketPC2003\n", {0, 26, 240, 294}},
+        {"screen=480x640\n", {0, 52, 480, 588}},
+        {"screen=480x640\ndpi=131\n", {0, 35, 480, 605}},
+        {"screen=240x320\nrotation=90\n", {0, 26, 320, 214}},
+        {"platform=Smartphone\nscreen=176x220\n", {0, 20, 176, 200}},
+        {"platform=Smartphone\nscreen=240x320\n", {0, 27, 240, 293}},
+        {"platform=Smartphone\nscreen=352x416\n", {0, 40, 352, 376}},
+        {"platform=Smartphone\nscreen=480x640\n", {0, 54, 480, 586}},
+        {"platform=Smartphone\nscreen=200x300\n", {0, 0, 200, 300}},
+    };
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = u"WorkAreaTest";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    for (const Case& c : cases) {
+        write_settings(root, c.settings);
+        RECT area{};
+        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+        EXPECT_TRUE(EqualRect(&area, &c.area))
+            << c.settings << " gives " << area.left << "," << area.top << "," << area.right << ","
+            << area.bottom;
+        HWND w = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, CW_USEDEFAULT, 0,
+                                 CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        RECT placed{};
+        GetWindowRect(w, &placed);
+        EXPECT_TRUE(EqualRect(&placed, &c.area)) << c.settings;
+        DestroyWindow(w);
+    }
+    UnregisterClassW(wc.lpszClassName, nullptr);
+}
+
+} // namespace
