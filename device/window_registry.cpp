@@ -1,6 +1,7 @@
 #include "device/window_registry.h"
 
 #include "platform/shell.h"
+#include "platform/system.h"
 
 #include <algorithm>
 
@@ -42,6 +43,14 @@ void WindowRegistry::set_taskbar(PeerId peer, std::uint32_t hwnd) {
         taskbar_ = hwnd;
         told_.reset();
     }
+}
+
+void WindowRegistry::set_input_panel(bool up, std::vector<Delivery>& out) {
+    if (up == input_panel_up_)
+        return;
+    input_panel_up_ = up;
+    for (std::uint32_t hwnd : order_)
+        post(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0, out);
 }
 
 void WindowRegistry::notify_taskbar(std::vector<Delivery>& out) {

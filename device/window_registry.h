@@ -78,6 +78,11 @@ public:
     // extended style changed since it last heard.
     void notify_taskbar(std::vector<Delivery>& out);
 
+    // The input panel. Showing or hiding it posts WM_SETTINGCHANGE (SPI_SETSIPINFO) to every
+    // window, so each lays itself out again.
+    bool input_panel_up() const { return input_panel_up_; }
+    void set_input_panel(bool up, std::vector<Delivery>& out);
+
     // Its windows go, sends to them fail, and the answers to its own sends are dropped.
     void peer_gone(PeerId peer, std::vector<Delivery>& out);
 
@@ -125,6 +130,7 @@ private:
     std::uint32_t next_delivery_ = 1;
     std::uint64_t version_ = 0;
     std::uint32_t taskbar_ = 0;
+    bool input_panel_up_ = false;
     std::optional<Shown> told_; // what the taskbar last heard
 };
 

@@ -1,6 +1,7 @@
 #include "ui/platform_kind.h"
 
 #include "foundation/log.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "ui/display_info.h"
 
@@ -81,7 +82,12 @@ void work_area(Point& origin, Point& size, bool input_panel_rule, bool smartphon
     const int bar = title_bar_height(screen, display.dpi, smartphone);
     origin = {0, bar};
     size = work_area_size(screen, display.dpi, smartphone);
-    (void)input_panel_rule; // the input panel's visible desktop joins with the panel itself
+    if (!input_panel_rule || smartphone)
+        return;
+    SIPINFO info{};
+    info.cbSize = sizeof info;
+    if (SHSipInfo(SPI_GETSIPINFO, 0, &info, 0) && (info.fdwFlags & SIPF_ON))
+        size = {info.rcVisibleDesktop.right, info.rcVisibleDesktop.bottom - bar};
 }
 
 } // namespace ui

@@ -87,6 +87,12 @@ TEST_F(ScreenDevice, KeysAndTypedTextReachTheFocusedWindow) {
     ASSERT_EQ(devicectl({"type", "é!"}).exit_code, 0);
     EXPECT_EQ(window.line(), "child char 0xE9");
     EXPECT_EQ(window.line(), "child char 0x21");
+    // A whole text as one input-method composition, which the default never turns into
+    // characters: the next line is the next character typed.
+    ASSERT_EQ(devicectl({"type", "--composition", "hello", "world"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child composition hello world");
+    ASSERT_EQ(devicectl({"type", "x"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child char 0x78");
 }
 
 // The process id of the foreground window in `devicectl windows`, or empty.
@@ -179,6 +185,7 @@ TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {
         {{"rotate", "45"}, 2},
         {{"screenshot"}, 2},
         {{"sync", "0"}, 2},
+        {{"sip", "sideways"}, 2},
         {{"screenshot", "/nonexistent-folder/x.png"}, 1},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "tests/device/helper_input.h"
 
 #include "platform/gdi.h"
+#include "platform/imm.h"
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -80,6 +81,20 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
         say(name_of(hwnd) + " char " + hex(unsigned(wparam)));
         return 0;
+    case WM_IME_COMPOSITION: {
+        // Read as the forms read it: the size first, then the text.
+        HIMC context = ImmGetContext(hwnd);
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+        std::u16string text(std::size_t(bytes > 0 ? bytes / 2 : 0), u'\0');
+        ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), DWORD(bytes));
+        ImmReleaseContext(hwnd, context);
+        std::string shown;
+        for (char16_t c : text)
+            shown += c < 0x80 ? char(c) : '?';
+        say(name_of(hwnd) + " composition " + shown);
+        // Left to the default, which makes no characters of it.
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
     case WM_COMMAND:
         say(name_of(hwnd) + " command " + hex(unsigned(wparam)));
         return 0;

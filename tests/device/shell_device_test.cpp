@@ -114,7 +114,31 @@ TEST_F(ShellDevice, DesktopLiesUnderTheWorkAreaAndTheTitleStripOnTopForEachProfi
         EXPECT_NE(picture.at(c.width / 2, c.bar / 2), kDesktop) << "the strip is painted";
         EXPECT_EQ(picture.at(c.width / 2, c.bar + 2), kDesktop) << "the desktop";
         EXPECT_EQ(picture.at(c.width / 2, c.height - c.bar - 1), kDesktop);
+        if (std::string(c.strip_class) == "tray")
+            EXPECT_EQ(devicectl({"sip", "up"}).exit_code, 1) << "a Smartphone has no panel";
     }
+}
+
+TEST_F(ShellDevice, InputPanelComesUpAboveTheMenuBarAndTypesIntoTheWindowInFront) {
+    start({"--platform", "PocketPC", "--screen", "240x320"});
+    Painter notes({"0", "26", "240", "268", "FFFFFF"});
+    EXPECT_EQ(devicectl({"sip", "status"}).out, "input panel: down\n");
+    EXPECT_EQ(devicectl({"sip", "up"}).out, "input panel: up\n");
+    EXPECT_EQ(notes.line(), "setting 0xE0 240x320") << "every window hears of the change";
+    const Picture up = screenshot();
+    EXPECT_EQ(up.at(120, 200), 0xFFFFFFu);
+    EXPECT_NE(up.at(120, 250), 0xFFFFFFu) << "the keyboard lies over the window's bottom";
+
+    // The second row's first key: "q".
+    ASSERT_EQ(devicectl({"tap", "12", "244"}).exit_code, 0);
+    EXPECT_EQ(notes.line(), "main char 0x71") << "a character, without a key press";
+    for (const Listed& w : windows())
+        if (w.foreground)
+            EXPECT_EQ(w.pid, std::to_string(notes.pid())) << "the panel never takes the front";
+
+    EXPECT_EQ(devicectl({"sip", "down"}).out, "input panel: down\n");
+    EXPECT_EQ(notes.line(), "setting 0xE0 240x320");
+    EXPECT_EQ(screenshot().at(120, 250), 0xFFFFFFu) << "the keyboard went";
 }
 
 // The number of pixels in which two pictures of one size differ.

@@ -2,10 +2,12 @@
 // operating system version, processor, and the work area between the title and menu bars, which
 // windows placed by default fill.
 #include "gdi_fixture.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,95 @@ TEST_F(SystemInfo, WorkAreaLiesBetweenTheBarsAndDefaultWindowsFillIt) {
         EXPECT_TRUE(EqualRect(&placed, &c.area)) << c.settings;
         DestroyWindow(w);
     }
+    UnregisterClassW(wc.lpszClassName, nullptr);
+}
+
+// The messages waiting for the windows of this thread, taken out and handled.
+std::vector<MSG> drain() {
+    std::vector<MSG> seen;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        seen.push_back(m);
+        DispatchMessageW(&m);
+    }
+    return seen;
+}
+
+int settings_changes(const std::vector<MSG>& messages, HWND window) {
+    int n = 0;
+    for (const MSG& m : messages)
+        n += m.hwnd == window && m.message == WM_SETTINGCHANGE && m.wParam == SPI_SETSIPINFO;
+    return n;
+}
+
+TEST_F(SystemInfo, InputPanelSitsAboveTheMenuBarAndEveryChangeIsAnnounced) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = u"InputPanelTest";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND w = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    drain();
+    SIPINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_FALSE(info.fdwFlags & SIPF_ON);
+    const RECT panel{0, 214, 240, 294}, work{0, 26, 240, 294}, above{0, 26, 240, 214};
+    EXPECT_TRUE(EqualRect(&info.rcSipRect, &panel));
+    EXPECT_TRUE(EqualRect(&info.rcVisibleDesktop, &work));
+
+    ASSERT_TRUE(SHSipPreference(w, SIP_UP));
+    EXPECT_EQ(settings_changes(drain(), w), 1);
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    EXPECT_TRUE(info.fdwFlags & SIPF_ON);
+    EXPECT_TRUE(EqualRect(&info.rcVisibleDesktop, &above));
+    ASSERT_TRUE(SHSipPreference(w, SIP_UP));
+    EXPECT_EQ(settings_changes(drain(), w), 0) << "no change, no news";
+    info.fdwFlags = 0;
+    ASSERT_TRUE(SHSipInfo(SPI_SETSIPINFO, 0, &info, 0));
+    EXPECT_EQ(settings_changes(drain(), w), 1);
+
+    write_settings(root, "screen=480x640\n");
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
+    const RECT large{0, 428, 480, 588};
+    EXPECT_TRUE(EqualRect(&info.rcSipRect, &large)) << "twice as high at twice the dpi";
+
+    SIPINFO small{};
+    small.cbSize = 8;
+    EXPECT_FALSE(SHSipInfo(SPI_GETSIPINFO, 0, &small, 0));
+    EXPECT_FALSE(SHSipPreference(w, 99));
+    write_settings(root, "platform=Smartphone\n");
+    EXPECT_FALSE(SHSipPreference(w, SIP_UP)) << "a Smartphone has no input panel";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_SUPPORTED));
+    DestroyWindow(w);
+    UnregisterClassW(wc.lpszClassName, nullptr);
+}
+
+TEST_F(SystemInfo, TypedCharactersReachTheFocusAsCharactersWithoutKeys) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.lpszClassName = u"TypedTest";
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND w = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    SetForegroundWindow(w);
+    SetFocus(w);
+    drain();
+    const UINT characters[] = {u'h', 0xE9}, shifts[] = {0, 0};
+    const HWND front = reinterpret_cast<HWND>(LONG_PTR(-1));
+    ASSERT_TRUE(PostKeybdMessage(front, 0, 0, 2, shifts, characters));
+    std::vector<UINT> seen;
+    for (const MSG& m : drain()) {
+        EXPECT_NE(m.message, UINT(WM_KEYDOWN));
+        if (m.message == WM_CHAR)
+            seen.push_back(UINT(m.wParam));
+    }
+    EXPECT_EQ(seen, (std::vector<UINT>{u'h', 0xE9}));
+    EXPECT_FALSE(PostKeybdMessage(w, 0, 0, 2, shifts, characters)) << "only for the front";
+    EXPECT_FALSE(PostKeybdMessage(front, 0, 0, 2, shifts, nullptr));
+    DestroyWindow(w);
     UnregisterClassW(wc.lpszClassName, nullptr);
 }
 

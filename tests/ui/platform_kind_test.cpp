@@ -1,5 +1,6 @@
 // The UI's platform kind asks the platform, and its work-area rule is the one the platform places
 // windows by, for every profile and screen.
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "tests/support/temp_device_root.h"
 #include "ui/platform_kind.h"
@@ -68,6 +69,17 @@ TEST(PlatformKind, HandheldExamplesOfTheWorkArea) {
     work_area(origin, size, true, false);
     EXPECT_EQ(origin, (Point{0, 26}));
     EXPECT_EQ(size, (Point{240, 268}));
+    // With the input panel up, the visible desktop above it.
+    ASSERT_TRUE(SHSipPreference(nullptr, SIP_UP));
+    work_area(origin, size, true, false);
+    EXPECT_EQ(origin, (Point{0, 26}));
+    EXPECT_EQ(size, (Point{240, 188}));
+    work_area(origin, size, false, false);
+    EXPECT_EQ(size, (Point{240, 268})) << "without the rule the panel does not count";
+    ASSERT_TRUE(SHSipPreference(nullptr, SIP_DOWN));
+    work_area(origin, size, true, false);
+    EXPECT_EQ(size, (Point{240, 268}));
+
     write_settings(root, "platform=Smartphone\nscreen=176x220\n");
     work_area(origin, size, true, true);
     EXPECT_EQ(origin, (Point{0, 20}));

@@ -72,6 +72,12 @@ RECT work_area(int screen_width, int screen_height, int dpi, bool smartphone) {
     return RECT{0, top, screen_width, bottom};
 }
 
+RECT input_panel_rect(const RECT& work_area, int dpi) {
+    const LONG height = LONG(80 * dpi / 96);
+    return RECT{work_area.left, std::max(work_area.top, work_area.bottom - height), work_area.right,
+                work_area.bottom};
+}
+
 RECT current_work_area() {
     const gdi::DisplayMode mode = gdi::display_mode();
     return work_area(mode.width, mode.height, mode.dpi,

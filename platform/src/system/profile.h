@@ -25,4 +25,8 @@ RECT work_area(int screen_width, int screen_height, int dpi, bool smartphone);
 // The same for the device's display and profile now.
 RECT current_work_area();
 
+// The input panel's place: a keyboard 80 pixels high at 96 dpi (more at more dpi) along the
+// bottom of the work area, above the menu bar.
+RECT input_panel_rect(const RECT& work_area, int dpi);
+
 } // namespace platform::system

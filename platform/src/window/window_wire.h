@@ -48,6 +48,14 @@ inline constexpr std::uint16_t kWindowIdle = 47;
 // WM_TASKBAR_NOTIFY whenever the foreground window, its title or its extended style changes.
 // No reply.
 inline constexpr std::uint16_t kWindowTaskbar = 50;
+// input_panel_set: up u8. The device posts WM_SETTINGCHANGE (SPI_SETSIPINFO) to every top-level
+// window when that changes the panel. No reply.
+inline constexpr std::uint16_t kInputPanelSet = 51;
+// input_panel_get: -> up u8.
+inline constexpr std::uint16_t kInputPanelGet = 52;
+// type_characters: count u32, then count UTF-16 units, for the window in front. No reply.
+inline constexpr std::uint16_t kTypeCharacters = 53;
+inline constexpr std::uint32_t kMaxTyped = 4096;
 
 // Frames the device sends of its own accord (device -> program).
 // window_event: kind u8 (WindowEventKind), hwnd u32, then for messages: delivery u32,
@@ -60,13 +68,14 @@ enum class WindowEventKind : std::uint8_t {
     post = 0,
     send = 1,
     show = 2,
-    activate = 3,   // another process made this window the foreground
-    deactivate = 4, // another process's window took the foreground from this one
-    pen = 5,        // stylus input at a point of this top-level window (0: to the capture)
-    key = 6,        // a key for the foreground window, this one
-    character = 7,  // a character typed for the foreground window, this one
-    display = 8,    // the screen changed size or orientation (hwnd 0)
-    sync = 9,       // answer with window_idle once idle (hwnd 0)
+    activate = 3,     // another process made this window the foreground
+    deactivate = 4,   // another process's window took the foreground from this one
+    pen = 5,          // stylus input at a point of this top-level window (0: to the capture)
+    key = 6,          // a key for the foreground window, this one
+    character = 7,    // a character typed for the foreground window, this one
+    display = 8,      // the screen changed size or orientation (hwnd 0)
+    sync = 9,         // answer with window_idle once idle (hwnd 0)
+    composition = 10, // a text typed as a whole for the foreground window: count u32, units
 };
 
 // A window_pixels frame carries at most this many pixels; larger areas go in strips.
