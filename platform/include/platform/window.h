@@ -124,6 +124,10 @@ PLATFORM_API BOOL IsWindow(HWND window);
 // The parent of a child window, the owner of an owned popup, else null.
 PLATFORM_API HWND GetParent(HWND window);
 PLATFORM_API BOOL IsChild(HWND parent, HWND window);
+// Moves a window under another parent, or with a null parent out to the top level (it loses
+// WS_CHILD and joins the top-level windows), keeping its place on the screen. Returns the
+// previous parent (null, with no error, for a window that was top-level).
+PLATFORM_API HWND SetParent(HWND window, HWND parent);
 
 #define GW_HWNDFIRST 0
 #define GW_HWNDLAST 1
