@@ -53,6 +53,7 @@ int verb_status(Server& server, const std::vector<std::string>& args, std::strin
     out += "rotation: " + std::to_string(s.rotation) + "\n";
     out += "depth: " + std::to_string(s.depth) + "\n";
     out += "platform: " + s.platform + "\n";
+    out += "oem: " + s.oem + "\n";
     out += std::string("telephony: ") + (s.telephony ? "on" : "off") + "\n";
     out += "processes: " + std::to_string(program_count(server)) + "\n";
     out += "named objects: " + std::to_string(server.objects().objects().size()) + "\n";

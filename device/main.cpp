@@ -10,6 +10,7 @@
 #include "device/screen_service.h"
 #include "device/server.h"
 #include "device/settings_file.h"
+#include "device/shell_launcher.h"
 #include "device/window_service.h"
 
 #include "platform/src/wave/audio_wire.h"
@@ -112,5 +113,8 @@ int main(int argc, char** argv) {
     device::PhoneService phone(server, log, config.settings.telephony);
     device::add_power_service(server, log);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
+    device::ShellLauncher shell(*root, private_folder + "/device.log", log);
+    if (options->shell)
+        shell.start(server);
     return server.run();
 }

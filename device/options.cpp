@@ -7,15 +7,18 @@ namespace device {
 
 const char* const kUsage =
     "usage: talkmesh-device [--stay] [--root FOLDER] [--screen WIDTHxHEIGHT] [--depth 16|32]\n"
-    "                       [--platform PocketPC|Smartphone] [--telephony on|off]\n"
+    "                       [--platform PocketPC2003|PocketPC|Smartphone] [--oem TEXT]\n"
+    "                       [--telephony on|off]\n"
     "                       [--audio scripted|sdl|none] [--display auto|window|headless]\n"
-    "                       [--max-connections N] [--frame-timeout SECONDS]\n"
+    "                       [--shell on|off] [--max-connections N] [--frame-timeout SECONDS]\n"
     "Plays the handheld for the programs of one device root. Settings given here are kept in\n"
     "<root>/.talkmesh/settings. Without --stay the device leaves after a long idle time.\n"
     "--audio: a scripted microphone and speaker (the default, driven by devicectl mic and\n"
     "speaker), this machine's own sound through SDL, or none at all.\n"
     "--display: the screen in a window on this desktop, or headless (driven by devicectl tap,\n"
     "key, screenshot, ...); auto opens a window when there is a desktop.\n"
+    "--shell: starts the handheld's shell (its desktop and title bar) with the device, the\n"
+    "default; off leaves the screen to the programs alone.\n"
     "--max-connections: programs and devicectl served at once (default 512); more are told the\n"
     "device is busy. --frame-timeout: a connection that does not greet the device within this\n"
     "many seconds, or stops this long in the middle of a request, is closed (default 10).\n";
@@ -29,6 +32,8 @@ void Options::apply(Settings& settings) const {
         settings.depth = *depth;
     if (platform)
         settings.platform = *platform;
+    if (oem)
+        settings.oem = *oem;
     if (telephony)
         settings.telephony = *telephony;
 }
@@ -83,10 +88,20 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             if (!v)
                 return std::nullopt;
             if (!parse_platform(*v, p)) {
-                error = "--platform takes PocketPC or Smartphone, not \"" + *v + "\"";
+                error = "--platform takes PocketPC2003, PocketPC or Smartphone, not \"" + *v + "\"";
                 return std::nullopt;
             }
             options.platform = p;
+        } else if (a == "--oem") {
+            const std::string* v = value();
+            std::string text;
+            if (!v)
+                return std::nullopt;
+            if (!parse_oem(*v, text)) {
+                error = "--oem takes one line of printable text, at most 127 bytes";
+                return std::nullopt;
+            }
+            options.oem = text;
         } else if (a == "--telephony") {
             const std::string* v = value();
             bool on = false;
@@ -106,6 +121,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return std::nullopt;
             }
             options.audio = *v;
+        } else if (a == "--shell") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            if (!parse_switch(*v, options.shell)) {
+                error = "--shell takes on or off, not \"" + *v + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--display") {
             const std::string* v = value();
             if (!v)

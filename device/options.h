@@ -16,6 +16,7 @@ struct Options {
     std::optional<std::pair<int, int>> screen;
     std::optional<int> depth;
     std::optional<std::string> platform;
+    std::optional<std::string> oem;
     std::optional<bool> telephony;
     // The microphone and speaker: "scripted", "sdl" or "none"; not kept in the settings.
     std::string audio = "scripted";
@@ -25,8 +26,10 @@ struct Options {
     // Limits on connections; not kept in the settings.
     std::optional<std::size_t> max_connections;
     std::optional<int> frame_timeout_seconds;
+    // The handheld's shell (desktop and title bar) is started with the device; not kept.
+    bool shell = true;
 
-    bool changes_settings() const { return screen || depth || platform || telephony; }
+    bool changes_settings() const { return screen || depth || platform || oem || telephony; }
     void apply(Settings& settings) const;
 };
 

@@ -87,6 +87,18 @@ public:
         send_input(e->peer, w);
     }
 
+    // A text typed as a whole: one composition for the window in front.
+    void composition(const std::u16string& text) {
+        const WindowEntry* e = foreground();
+        if (!e)
+            return;
+        wire::Writer w = event(ww::WindowEventKind::composition, e->hwnd);
+        w.u32(std::uint32_t(text.size()));
+        for (char16_t c : text)
+            w.u16(c);
+        send_input(e->peer, w);
+    }
+
     // ---- frames of the programs ----
 
     bool on_pixels(PeerId peer, wire::Reader& r) {
@@ -219,14 +231,25 @@ public:
     }
 
     int type_verb(const std::vector<std::string>& args, std::string& out) {
-        if (args.size() < 2) {
-            out = "type takes TEXT\n";
+        const bool whole = args.size() >= 2 && args[1] == "--composition";
+        const std::size_t first = whole ? 2 : 1;
+        if (args.size() <= first) {
+            out = "type takes [--composition] TEXT\n";
             return 2;
         }
         std::string text;
-        for (std::size_t i = 1; i < args.size(); ++i)
-            text += (i > 1 ? " " : "") + args[i];
-        for (char16_t c : utf16(text))
+        for (std::size_t i = first; i < args.size(); ++i)
+            text += (i > first ? " " : "") + args[i];
+        const std::u16string units = utf16(text);
+        if (units.size() > ww::kMaxTyped) {
+            out = "type takes at most " + std::to_string(ww::kMaxTyped) + " characters\n";
+            return 2;
+        }
+        if (whole) {
+            composition(units);
+            return 0;
+        }
+        for (char16_t c : units)
             character(c);
         return 0;
     }
@@ -402,6 +425,21 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
     server.add_peer_frame_handler(
         ww::kWindowIdle,
         [s](PeerId peer, const wire::Header&, wire::Reader& r) { return s->on_idle(peer, r); });
+    // Characters a program types without a key press (the input panel's keys).
+    server.add_peer_frame_handler(ww::kTypeCharacters,
+                                  [s](PeerId, const wire::Header&, wire::Reader& r) {
+                                      const std::uint32_t count = r.u32();
+                                      if (!r.ok() || count > ww::kMaxTyped)
+                                          return false;
+                                      std::u16string text;
+                                      for (std::uint32_t i = 0; i < count; ++i)
+                                          text += char16_t(r.u16());
+                                      if (!r.done())
+                                          return false;
+                                      for (char16_t c : text)
+                                          s->character(c);
+                                      return true;
+                                  });
     server.add_peer_gone_hook([s](PeerId peer) { s->peer_gone(peer); });
     server.add_ticker([s](Clock::time_point now) { return s->tick(now); });
 
@@ -413,7 +451,9 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
                       [](Server&, const std::vector<std::string>& args, std::string& out) {
                           return g_service->key_verb(args, out);
                       }});
-    add_control_verb({"type", "TEXT", "characters typed into the foreground window",
+    add_control_verb({"type", "[--composition] TEXT",
+                      "characters typed into the foreground window, one by one or as one "
+                      "input-method composition",
                       [](Server&, const std::vector<std::string>& args, std::string& out) {
                           return g_service->type_verb(args, out);
                       }});

@@ -43,7 +43,7 @@ std::string screen_value(const Settings& s) {
     return std::to_string(s.screen_width) + "x" + std::to_string(s.screen_height);
 }
 
-constexpr const char* kKeys[] = {"screen", "depth", "platform", "telephony", "rotation"};
+constexpr const char* kKeys[] = {"screen", "depth", "platform", "telephony", "rotation", "oem"};
 
 std::string value_of(const Settings& s, std::string_view key) {
     if (key == "screen")
@@ -54,6 +54,8 @@ std::string value_of(const Settings& s, std::string_view key) {
         return s.platform;
     if (key == "rotation")
         return std::to_string(s.rotation);
+    if (key == "oem")
+        return s.oem;
     return s.telephony ? "on" : "off";
 }
 
@@ -91,12 +93,25 @@ bool parse_rotation(std::string_view text, int& degrees) {
 
 bool parse_platform(std::string_view text, std::string& platform) {
     text = trim(text);
-    if (equal_ignoring_case(text, "PocketPC"))
+    if (equal_ignoring_case(text, "PocketPC2003"))
+        platform = "PocketPC2003";
+    else if (equal_ignoring_case(text, "PocketPC"))
         platform = "PocketPC";
     else if (equal_ignoring_case(text, "Smartphone"))
         platform = "Smartphone";
     else
         return false;
+    return true;
+}
+
+bool parse_oem(std::string_view text, std::string& oem) {
+    text = trim(text);
+    if (text.empty() || text.size() > 127)
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    oem = std::string(text);
     return true;
 }
 
@@ -129,6 +144,7 @@ Settings settings_from_text(std::string_view text, std::vector<std::string>& pro
     check("platform", [&](const std::string& v) { return parse_platform(v, s.platform); });
     check("telephony", [&](const std::string& v) { return parse_switch(v, s.telephony); });
     check("rotation", [&](const std::string& v) { return parse_rotation(v, s.rotation); });
+    check("oem", [&](const std::string& v) { return parse_oem(v, s.oem); });
     return s;
 }
 

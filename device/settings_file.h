@@ -2,7 +2,9 @@
 // The device's own settings in "<root>/.talkmesh/settings", one "key=value" a line:
 //   screen=240x320      width x height in pixels
 //   depth=32            bits per pixel of the screen: 16 or 32
-//   platform=PocketPC   PocketPC or Smartphone
+//   platform=PocketPC   PocketPC2003 (a Pocket PC before Windows Mobile 5), PocketPC (from
+//                       Windows Mobile 5 on) or Smartphone
+//   oem=Talkmesh Handheld  the maker's text the handheld reports, one line
 //   telephony=on        on or off
 //   rotation=0          degrees the screen is turned clockwise: 0, 90, 180 or 270 (90 and 270
 //                       swap its width and height)
@@ -20,6 +22,7 @@ struct Settings {
     int screen_height = 320;
     int depth = 32;
     std::string platform = "PocketPC";
+    std::string oem = "Talkmesh Handheld";
     bool telephony = true;
     int rotation = 0;
 
@@ -36,6 +39,8 @@ struct Settings {
 bool parse_screen(std::string_view text, int& width, int& height);
 bool parse_depth(std::string_view text, int& depth);
 bool parse_platform(std::string_view text, std::string& platform);
+// A line of printable text, 1 to 127 bytes.
+bool parse_oem(std::string_view text, std::string& oem);
 bool parse_switch(std::string_view text, bool& on);
 bool parse_rotation(std::string_view text, int& degrees);
 

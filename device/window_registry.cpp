@@ -1,11 +1,73 @@
 #include "device/window_registry.h"
 
+#include "platform/shell.h"
+#include "platform/system.h"
+
 #include <algorithm>
 
 namespace device {
 
 namespace wire = platform::wire;
 namespace ww = platform::window_wire;
+
+namespace {
+
+// The shell's desktop window lies under every other window, whichever is in front.
+constexpr char16_t kDesktopClass[] = u"DesktopExplorerWindow";
+
+bool same_ignoring_case(const std::u16string& a, std::u16string_view b) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+} // namespace
+
+void WindowRegistry::settle() {
+    auto band = [this](std::uint32_t hwnd) {
+        const WindowEntry* e = find(hwnd);
+        if (!e)
+            return 1;
+        if (e->info.ex_style & WS_EX_TOPMOST)
+            return 2;
+        return same_ignoring_case(e->info.class_name, kDesktopClass) ? 0 : 1;
+    };
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return band(a) > band(b); });
+}
+
+void WindowRegistry::set_taskbar(PeerId peer, std::uint32_t hwnd) {
+    ++version_;
+    if (hwnd == 0 || owns(peer, hwnd)) {
+        taskbar_ = hwnd;
+        told_.reset();
+    }
+}
+
+void WindowRegistry::set_input_panel(bool up, std::vector<Delivery>& out) {
+    if (up == input_panel_up_)
+        return;
+    input_panel_up_ = up;
+    for (std::uint32_t hwnd : order_)
+        post(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0, out);
+}
+
+void WindowRegistry::notify_taskbar(std::vector<Delivery>& out) {
+    if (!taskbar_)
+        return;
+    Shown now;
+    now.foreground = foreground_;
+    if (const WindowEntry* e = find(foreground_)) {
+        now.text = e->info.text;
+        now.ex_style = e->info.ex_style;
+        now.visible = e->info.visible;
+    }
+    if (told_ && *told_ == now)
+        return;
+    told_ = now;
+    post(taskbar_, WM_TASKBAR_NOTIFY, foreground_, 0, out);
+}
 
 HandleSpace WindowRegistry::join(PeerId peer, pid_t pid) {
     if (auto it = members_.find(peer); it != members_.end())
@@ -42,14 +104,17 @@ bool WindowRegistry::add(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& in
         return false;
     windows_[hwnd] = WindowEntry{hwnd, peer, members_[peer].pid, info};
     order_.insert(order_.begin(), hwnd);
+    settle();
     return true;
 }
 
 void WindowRegistry::update(PeerId peer, std::uint32_t hwnd, const ww::WireInfo& info) {
     ++version_;
     auto it = windows_.find(hwnd);
-    if (it != windows_.end() && it->second.peer == peer)
+    if (it != windows_.end() && it->second.peer == peer) {
         it->second.info = info;
+        settle();
+    }
 }
 
 void WindowRegistry::unlink(std::uint32_t hwnd) {
@@ -57,6 +122,8 @@ void WindowRegistry::unlink(std::uint32_t hwnd) {
     order_.erase(std::remove(order_.begin(), order_.end(), hwnd), order_.end());
     if (foreground_ == hwnd)
         foreground_ = 0;
+    if (taskbar_ == hwnd)
+        taskbar_ = 0;
 }
 
 void WindowRegistry::remove(PeerId peer, std::uint32_t hwnd) {
@@ -74,11 +141,13 @@ void WindowRegistry::place(std::uint32_t hwnd, std::uint32_t insert_after) {
     order_.erase(it);
     if (insert_after == 1) {
         order_.push_back(hwnd);
+        settle();
         return;
     }
     auto after =
         insert_after == 0 ? order_.end() : std::find(order_.begin(), order_.end(), insert_after);
     order_.insert(after == order_.end() ? order_.begin() : std::next(after), hwnd);
+    settle();
 }
 
 std::vector<PeerId> WindowRegistry::members() const {

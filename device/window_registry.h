@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     // Insert after: 0 top, 1 bottom, else below that window.
     void place(std::uint32_t hwnd, std::uint32_t insert_after);
 
-    // Topmost first.
+    // Topmost first: WS_EX_TOPMOST windows above the others, the shell's desktop below them.
     const std::vector<std::uint32_t>& order() const { return order_; }
     const WindowEntry* find(std::uint32_t hwnd) const;
     std::uint32_t foreground() const { return foreground_; }
@@ -73,6 +74,18 @@ public:
     void reply(PeerId from, std::uint32_t delivery, bool handled, std::uint64_t result,
                std::vector<Delivery>& out);
     bool show(std::uint32_t hwnd, std::uint32_t command, std::vector<Delivery>& out);
+
+    // The shell's taskbar (0: none), a window of the program that names it.
+    void set_taskbar(PeerId peer, std::uint32_t hwnd);
+    std::uint32_t taskbar() const { return taskbar_; }
+    // Posts WM_TASKBAR_NOTIFY to the taskbar when the foreground window, its title or its
+    // extended style changed since it last heard.
+    void notify_taskbar(std::vector<Delivery>& out);
+
+    // The input panel. Showing or hiding it posts WM_SETTINGCHANGE (SPI_SETSIPINFO) to every
+    // window, so each lays itself out again.
+    bool input_panel_up() const { return input_panel_up_; }
+    void set_input_panel(bool up, std::vector<Delivery>& out);
 
     // Its windows go, sends to them fail, and the answers to its own sends are dropped.
     void peer_gone(PeerId peer, std::vector<Delivery>& out);
@@ -101,6 +114,15 @@ private:
     static std::vector<std::uint8_t> event_frame(platform::window_wire::WindowEventKind kind,
                                                  std::uint32_t hwnd);
     void unlink(std::uint32_t hwnd);
+    // Keeps topmost windows above the others and the desktop at the bottom, each band in order.
+    void settle();
+    struct Shown {
+        std::uint32_t foreground = 0;
+        std::u16string text;
+        std::uint32_t ex_style = 0;
+        bool visible = false;
+        bool operator==(const Shown&) const = default;
+    };
 
     std::map<PeerId, Member> members_;
     std::map<std::uint32_t, WindowEntry> windows_;
@@ -111,6 +133,9 @@ private:
     std::map<std::uint32_t, Pending> pending_; // by delivery number
     std::uint32_t next_delivery_ = 1;
     std::uint64_t version_ = 0;
+    std::uint32_t taskbar_ = 0;
+    bool input_panel_up_ = false;
+    std::optional<Shown> told_; // what the taskbar last heard
 };
 
 } // namespace device

@@ -58,6 +58,24 @@ int verb_windows(Server&, const std::vector<std::string>& args, std::string& out
     return 0;
 }
 
+int verb_sip(Server& server, const std::vector<std::string>& args, std::string& out) {
+    if (args.size() != 2 || (args[1] != "up" && args[1] != "down" && args[1] != "status")) {
+        out = "sip takes up, down or status\n";
+        return 2;
+    }
+    if (args[1] != "status") {
+        if (server.config().settings.platform == "Smartphone") {
+            out = "a Smartphone has no input panel\n";
+            return 1;
+        }
+        std::vector<Delivery> deliveries;
+        registry().set_input_panel(args[1] == "up", deliveries);
+        deliver(server, deliveries);
+    }
+    out = std::string("input panel: ") + (registry().input_panel_up() ? "up" : "down") + "\n";
+    return 0;
+}
+
 } // namespace
 
 WindowRegistry& window_registry() {
@@ -70,6 +88,9 @@ void add_window_service(Server& server) {
                                  "the top-level windows, topmost first: class, title, process, "
                                  "visibility, foreground",
                                  verb_windows});
+    add_control_verb(ControlVerb{"sip", "up|down|status",
+                                 "shows or hides the input panel, or tells whether it is up",
+                                 verb_sip});
     Server* s = &server;
     server.add_peer_gone_hook([s](PeerId peer) {
         std::vector<Delivery> out;
@@ -107,6 +128,41 @@ void add_window_service(Server& server) {
                                       registry().update(peer, hwnd, info);
                                       return true;
                                   });
+    server.add_peer_frame_handler(ww::kInputPanelSet,
+                                  [s](PeerId, const wire::Header&, wire::Reader& r) {
+                                      const bool up = r.u8() != 0;
+                                      if (!r.done())
+                                          return false;
+                                      std::vector<Delivery> out;
+                                      registry().set_input_panel(up, out);
+                                      deliver(*s, out);
+                                      return true;
+                                  });
+    server.add_peer_frame_handler(ww::kInputPanelGet,
+                                  [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
+                                      if (!r.done())
+                                          return false;
+                                      wire::Writer w = reply_to(h);
+                                      w.u8(registry().input_panel_up() ? 1 : 0);
+                                      s->send_to(peer, w.finish());
+                                      return true;
+                                  });
+    server.add_peer_frame_handler(ww::kWindowTaskbar,
+                                  [](PeerId peer, const wire::Header&, wire::Reader& r) {
+                                      std::uint32_t hwnd = r.u32();
+                                      if (!r.done())
+                                          return false;
+                                      registry().set_taskbar(peer, hwnd);
+                                      return true;
+                                  });
+    // The taskbar hears of changes within the loop's turn that made them, so a sync that
+    // follows waits for its repaint too.
+    server.add_ticker([s](Clock::time_point) -> std::optional<Clock::time_point> {
+        std::vector<Delivery> out;
+        registry().notify_taskbar(out);
+        deliver(*s, out);
+        return std::nullopt;
+    });
     server.add_peer_frame_handler(ww::kWindowRemove,
                                   [](PeerId peer, const wire::Header&, wire::Reader& r) {
                                       std::uint32_t hwnd = r.u32();

@@ -3,6 +3,7 @@
 #include "platform/src/device_client/socket_address.h"
 #include "platform/src/device_client/wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -161,6 +162,11 @@ RunningDevice::RunningDevice(const std::vector<std::string>& options,
         argv.push_back(a);
     argv.push_back(root ? root : "");
     argv.insert(argv.end(), options.begin(), options.end());
+    // Tests of the shell ask for it; the others keep the screen to their own windows.
+    if (std::find(options.begin(), options.end(), "--shell") == options.end()) {
+        argv.push_back("--shell");
+        argv.push_back("off");
+    }
     // Its output stays on the test's standard error, where sanitizer reports are seen.
     pid_ = spawn(argv, -1, -1);
     auto deadline = std::chrono::steady_clock::now() + kPatience;

@@ -200,9 +200,10 @@ TEST(DeviceSettingsDevice, OptionsAreKeptInTheSettingsFileBesideOtherLines) {
                               "--telephony", "off"});
         EXPECT_EQ(device.stop(), 0);
     }
-    EXPECT_EQ(read_file(settings),
-              "# mine\nstorage_cards=Storage Card\ndepth=16\n"
-              "screen=480x640\nplatform=Smartphone\ntelephony=off\nrotation=0\n");
+    EXPECT_EQ(
+        read_file(settings),
+        "# mine\nstorage_cards=Storage Card\ndepth=16\n"
+        "screen=480x640\nplatform=Smartphone\ntelephony=off\nrotation=0\noem=Talkmesh Handheld\n");
     RunningDevice again;
     Finished status = devicectl({"status"});
     for (const char* line :

@@ -2,61 +2,17 @@
 // shows at their place in z-order, the stylus reaches the window under it in client coordinates,
 // keys reach the focus, and a rotation swaps the screen and is announced.
 #include "tests/device/device_fixture.h"
-#include "tests/device/steered_process.h"
+#include "tests/device/painter.h"
+#include "tests/device/screen_picture.h"
 
 #include <cstdint>
+#include <sstream>
 #include <vector>
-
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wall"
-#pragma clang diagnostic ignored "-Wextra"
-#pragma clang diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma clang diagnostic pop
 
 namespace device_test {
 namespace {
 
 constexpr std::uint32_t kDesktop = 0x4A6A8C;
-
-// A window of the screen helper: X Y WIDTH HEIGHT RRGGBB [child].
-class Painter : public SteeredProcess {
-public:
-    explicit Painter(const std::vector<std::string>& args)
-        : SteeredProcess(TALKMESH_TEST_SCREEN_HELPER_BIN, args) {
-        EXPECT_EQ(line(), "ready");
-    }
-};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels; // 0xRRGGBB
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
-
-Picture screenshot() {
-    // Inside the test's own root: tests run side by side.
-    const std::string path = std::string(std::getenv("TALKMESH_DEVICE")) + "/screenshot.png";
-    EXPECT_EQ(devicectl({"sync"}).exit_code, 0);
-    Finished shot = devicectl({"screenshot", path});
-    EXPECT_EQ(shot.exit_code, 0) << shot.err;
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (!data) {
-        ADD_FAILURE() << "the screenshot is no PNG";
-        return picture;
-    }
-    for (int i = 0; i < picture.width * picture.height; ++i)
-        picture.pixels.push_back(std::uint32_t(data[i * 3]) << 16 | data[i * 3 + 1] << 8 |
-                                 data[i * 3 + 2]);
-    stbi_image_free(data);
-    return picture;
-}
 
 using ScreenDevice = DeviceTest;
 
@@ -131,6 +87,56 @@ TEST_F(ScreenDevice, KeysAndTypedTextReachTheFocusedWindow) {
     ASSERT_EQ(devicectl({"type", "é!"}).exit_code, 0);
     EXPECT_EQ(window.line(), "child char 0xE9");
     EXPECT_EQ(window.line(), "child char 0x21");
+    // A whole text as one input-method composition, which the default never turns into
+    // characters: the next line is the next character typed.
+    ASSERT_EQ(devicectl({"type", "--composition", "hello", "world"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child composition hello world");
+    ASSERT_EQ(devicectl({"type", "x"}).exit_code, 0);
+    EXPECT_EQ(window.line(), "child char 0x78");
+}
+
+// The process id of the foreground window in `devicectl windows`, or empty.
+std::string foreground_pid() {
+    std::string listing = devicectl({"windows"}).out;
+    std::size_t at = 0;
+    while ((at = listing.find('\n', at)) != std::string::npos) {
+        const std::size_t start = ++at;
+        const std::string line = listing.substr(start, listing.find('\n', start) - start);
+        std::istringstream words(line);
+        std::string hwnd, pid, visible, foreground;
+        words >> hwnd >> pid >> visible >> foreground;
+        if (foreground == "yes")
+            return pid;
+    }
+    return "";
+}
+
+TEST_F(ScreenDevice, TopmostWindowsStayAboveWindowsBroughtForwardLater) {
+    Painter topmost({"0", "40", "120", "100", "FF0000", "topmost"});
+    Painter later({"60", "60", "120", "100", "0000FF"});
+    Picture picture = screenshot();
+    EXPECT_EQ(picture.at(100, 80), 0xFF0000u) << "the later window goes under the topmost one";
+    EXPECT_EQ(picture.at(150, 120), 0x0000FFu);
+    ASSERT_EQ(devicectl({"tap", "10", "50"}).exit_code, 0);
+    EXPECT_EQ(topmost.line(), "main pen move 10 10");
+    EXPECT_EQ(foreground_pid(), std::to_string(topmost.pid()));
+    ASSERT_EQ(devicectl({"tap", "150", "150"}).exit_code, 0);
+    EXPECT_EQ(later.line(), "main pen move 90 90");
+    EXPECT_EQ(screenshot().at(100, 80), 0xFF0000u) << "a tap brings it forward, not over";
+    EXPECT_EQ(foreground_pid(), std::to_string(later.pid()));
+}
+
+TEST_F(ScreenDevice, NonActivatingWindowGetsThePenButNeitherTheForegroundNorTheFront) {
+    Painter quiet({"100", "100", "120", "120", "0000FF", "noactivate"});
+    Painter normal({"0", "40", "200", "200", "00FF00"});
+    ASSERT_EQ(foreground_pid(), std::to_string(normal.pid()));
+    ASSERT_EQ(screenshot().at(150, 150), 0x00FF00u);
+    ASSERT_EQ(devicectl({"tap", "210", "210"}).exit_code, 0);
+    EXPECT_EQ(quiet.line(), "main pen move 110 110");
+    EXPECT_EQ(quiet.line(), "main pen down 110 110");
+    EXPECT_EQ(quiet.line(), "main pen up 110 110");
+    EXPECT_EQ(foreground_pid(), std::to_string(normal.pid()));
+    EXPECT_EQ(screenshot().at(150, 150), 0x00FF00u) << "the press did not bring it forward";
 }
 
 TEST_F(ScreenDevice, RotationSwapsTheScreenAndIsAnnounced) {
@@ -179,6 +185,7 @@ TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {
         {{"rotate", "45"}, 2},
         {{"screenshot"}, 2},
         {{"sync", "0"}, 2},
+        {{"sip", "sideways"}, 2},
         {{"screenshot", "/nonexistent-folder/x.png"}, 1},
     };
     for (const Case& c : cases) {

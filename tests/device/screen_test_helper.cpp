@@ -1,14 +1,18 @@
 // A program for the screen tests: one top-level window filled with a colour, optionally with a
 // child window over its lower half in the opposite colour, reporting on its standard output the
 // input that reaches them ("main pen down 10 20", "child key down 0x41", "child char 0x61") and
-// changes of the screen ("setting 0x3002 320x240"). Lines on its standard input steer it:
-// "capture" (the main window takes the pen), "colour RRGGBB" (repaint), "hang" (its window
-// thread stops taking messages), "quit".
-//   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child]
+// changes of the screen ("setting 0x3002 320x240") and commands ("main command 0x01"). Lines on
+// its standard input steer it: "capture" (the main window takes the pen), "colour RRGGBB"
+// (repaint), "ok show|hide" (the title bar's OK button), "title TEXT", "hang" (its window thread
+// stops taking messages), "quit". Words after the colour: "child" (a child window over the lower
+// half), "topmost" and "noactivate" (the main window's extended styles).
+//   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child] [topmost] [noactivate]
 #include "tests/device/helper_input.h"
 
 #include "platform/gdi.h"
+#include "platform/imm.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 
 #include <cstdio>
@@ -77,6 +81,23 @@ LRESULT window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
         say(name_of(hwnd) + " char " + hex(unsigned(wparam)));
         return 0;
+    case WM_IME_COMPOSITION: {
+        // Read as the forms read it: the size first, then the text.
+        HIMC context = ImmGetContext(hwnd);
+        const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+        std::u16string text(std::size_t(bytes > 0 ? bytes / 2 : 0), u'\0');
+        ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), DWORD(bytes));
+        ImmReleaseContext(hwnd, context);
+        std::string shown;
+        for (char16_t c : text)
+            shown += c < 0x80 ? char(c) : '?';
+        say(name_of(hwnd) + " composition " + shown);
+        // Left to the default, which makes no characters of it.
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+    case WM_COMMAND:
+        say(name_of(hwnd) + " command " + hex(unsigned(wparam)));
+        return 0;
     case WM_SETTINGCHANGE:
         say("setting " + hex(unsigned(wparam)) + " " +
             std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
@@ -100,7 +121,16 @@ bool on_line(const std::string& line) {
         for (;;)
             pause();
     }
-    if (line == "capture") {
+    if (line == "ok show" || line == "ok hide") {
+        SHDoneButton(g_main, line == "ok show" ? SHDB_SHOW : SHDB_HIDE);
+        say("ok changed");
+    } else if (line.rfind("title ", 0) == 0) {
+        std::u16string text;
+        for (char c : line.substr(6))
+            text += char16_t(static_cast<unsigned char>(c));
+        SetWindowTextW(g_main, text.c_str());
+        say("titled");
+    } else if (line == "capture") {
         SetCapture(g_main);
         say("captured");
     } else if (line.rfind("colour ", 0) == 0) {
@@ -127,14 +157,25 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = window_proc;
     wc.lpszClassName = u"ScreenTestWindow";
     RegisterClassW(&wc);
-    g_main = CreateWindowExW(0, wc.lpszClassName, u"screen test", WS_POPUP | WS_VISIBLE, x, y,
-                             width, height, nullptr, nullptr, nullptr, nullptr);
-    if (argc > 6 && std::string(argv[6]) == "child")
+    bool child = false;
+    DWORD ex_style = 0;
+    for (int i = 6; i < argc; ++i) {
+        const std::string word = argv[i];
+        child = child || word == "child";
+        if (word == "topmost")
+            ex_style |= WS_EX_TOPMOST;
+        if (word == "noactivate")
+            ex_style |= WS_EX_NOACTIVATE;
+    }
+    g_main = CreateWindowExW(ex_style, wc.lpszClassName, u"screen test", WS_POPUP | WS_VISIBLE, x,
+                             y, width, height, nullptr, nullptr, nullptr, nullptr);
+    if (child)
         g_child = CreateWindowExW(0, wc.lpszClassName, u"", WS_CHILD | WS_VISIBLE, 0, height / 2,
                                   width, height - height / 2, g_main, nullptr, nullptr, nullptr);
     if (!g_main)
         return 1;
-    SetForegroundWindow(g_main);
+    if (!(ex_style & WS_EX_NOACTIVATE))
+        SetForegroundWindow(g_main);
     UpdateWindow(g_main);
     forward_input_lines();
     say("ready");

@@ -1,6 +1,8 @@
 // The device's copy of the programs' windows, without a device process.
 #include "device/window_registry.h"
 
+#include "platform/window.h"
+
 #include <gtest/gtest.h>
 
 namespace device {
@@ -171,6 +173,71 @@ TEST_F(WindowRegistryTest, SendsAreAnsweredByTheTargetOrFailWhenItGoes) {
     EXPECT_EQ(read(out_[0]).first, 9u);
     EXPECT_EQ(read(out_[0]).second, 0u);
     EXPECT_EQ(registry_.pending_sends(), 0u);
+}
+
+TEST_F(WindowRegistryTest, TopmostWindowsStayAboveTheOthersAndTheDesktopBelowThem) {
+    const std::uint32_t desktop = handle(a_, 1), first = handle(b_, 1), top = handle(a_, 2),
+                        later = handle(b_, 2);
+    registry_.add(1, desktop, info(u"DesktopExplorerWindow"));
+    registry_.add(2, first, info(u"First"));
+    ww::WireInfo topmost = info(u"Strip");
+    topmost.ex_style = WS_EX_TOPMOST;
+    registry_.add(1, top, topmost);
+    registry_.add(2, later, info(u"Later"));
+    using Order = std::vector<std::uint32_t>;
+    EXPECT_EQ(registry_.order(), (Order{top, later, first, desktop}));
+
+    registry_.set_foreground(2, first, out_);
+    EXPECT_EQ(registry_.order(), (Order{top, first, later, desktop}));
+    registry_.set_foreground(1, desktop, out_);
+    EXPECT_EQ(registry_.foreground(), desktop);
+    EXPECT_EQ(registry_.order(), (Order{top, first, later, desktop})) << "the desktop stays below";
+    registry_.place(later, 1);
+    EXPECT_EQ(registry_.order(), (Order{top, first, later, desktop}));
+
+    // Made topmost later, a window joins the top band in front of it.
+    ww::WireInfo raised = info(u"Later");
+    raised.ex_style = WS_EX_TOPMOST;
+    registry_.update(2, later, raised);
+    EXPECT_EQ(registry_.order(), (Order{top, later, first, desktop}));
+}
+
+TEST_F(WindowRegistryTest, TaskbarHearsOnceOfEachChangeOfTheWindowInFront) {
+    const std::uint32_t bar = handle(a_, 1), window = handle(b_, 1), other = handle(b_, 2);
+    registry_.add(1, bar, info(u"HHTaskBar"));
+    registry_.add(2, window, info(u"Window"));
+    registry_.add(2, other, info(u"Other"));
+    registry_.set_taskbar(2, bar); // not the asker's window
+    registry_.notify_taskbar(out_);
+    EXPECT_TRUE(out_.empty());
+
+    registry_.set_taskbar(1, bar);
+    auto heard = [&] {
+        out_.clear();
+        registry_.notify_taskbar(out_);
+        const std::size_t count = out_.size();
+        for (const Delivery& d : out_)
+            EXPECT_EQ(read(d).second, bar);
+        return count;
+    };
+    EXPECT_EQ(heard(), 1u) << "a new taskbar hears what is in front";
+    EXPECT_EQ(heard(), 0u);
+    registry_.set_foreground(2, window, out_);
+    EXPECT_EQ(heard(), 1u);
+    ww::WireInfo titled = info(u"Window");
+    titled.text = u"Notes";
+    registry_.update(2, window, titled);
+    EXPECT_EQ(heard(), 1u) << "a new title";
+    titled.ex_style = WS_EX_CAPTIONOKBTN;
+    registry_.update(2, window, titled);
+    EXPECT_EQ(heard(), 1u) << "the OK button asked for";
+    registry_.update(2, other, info(u"Other renamed"));
+    EXPECT_EQ(heard(), 0u) << "a window behind changes nothing";
+    registry_.remove(2, window);
+    EXPECT_EQ(heard(), 1u) << "the window in front went";
+    registry_.remove(1, bar);
+    registry_.set_foreground(2, other, out_);
+    EXPECT_EQ(heard(), 0u) << "a taskbar that went hears nothing";
 }
 
 } // namespace

@@ -141,3 +141,35 @@ TEST_F(GdiObjects, SystemCursorsLoadAndTheCurrentOneIsState) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiStockObjects, StockBrushesPaintTheirColourAndOutliveDeletion) {
+    test_support::TempDeviceRoot root;
+    MemoryCanvas canvas(MemoryCanvas::dib(4, 1, 32));
+    const struct {
+        int index;
+        COLORREF colour;
+    } brushes[] = {{WHITE_BRUSH, RGB(255, 255, 255)},
+                   {LTGRAY_BRUSH, RGB(192, 192, 192)},
+                   {GRAY_BRUSH, RGB(128, 128, 128)},
+                   {DKGRAY_BRUSH, RGB(64, 64, 64)},
+                   {BLACK_BRUSH, RGB(0, 0, 0)}};
+    for (const auto& b : brushes) {
+        HBRUSH brush = static_cast<HBRUSH>(GetStockObject(b.index));
+        ASSERT_NE(brush, nullptr) << b.index;
+        EXPECT_EQ(GetStockObject(b.index), brush) << "one shared object";
+        EXPECT_TRUE(DeleteObject(brush));
+        const RECT all{0, 0, 4, 1};
+        ASSERT_TRUE(FillRect(canvas.dc(), &all, brush)) << "still usable after deletion";
+        EXPECT_EQ(GetPixel(canvas.dc(), 2, 0), b.colour) << b.index;
+    }
+    for (int pen : {WHITE_PEN, BLACK_PEN, NULL_PEN})
+        EXPECT_NE(GetStockObject(pen), nullptr) << pen;
+    EXPECT_EQ(GetStockObject(5), nullptr) << "no null brush";
+    EXPECT_EQ(GetStockObject(-1), nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(116)), nullptr) << "no icon resources";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+} // namespace

@@ -135,7 +135,7 @@ TEST_F(WindowLifecycle, DefaultPlacementFillsTheWorkAreaForTopLevelWindowsAndZer
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 26);
     EXPECT_EQ(r.right, 240);
-    EXPECT_EQ(r.bottom, 320);
+    EXPECT_EQ(r.bottom, 294) << "the menu bar keeps the bottom";
     HWND child = CreateWindowExW(0, kTestClass, u"c", WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT, 240,
                                  0, top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(GetWindowRect(child, &r));
@@ -162,6 +162,35 @@ TEST_F(WindowLifecycle, MessageOnlyWindowTakesMessagesButIsNeverListedOrShown) {
     PostMessageW(m, WM_USER + 9, 0, 0);
     pump();
     EXPECT_EQ(seen(m, {WM_USER + 9, WM_SHOWWINDOW}), (std::vector<std::string>{"USER+9"}));
+}
+
+TEST_F(WindowLifecycle, SetParentMovesAChildToTheTopLevelAndBackKeepingItsPlace) {
+    HWND form = make(WS_POPUP, nullptr, RECT{0, 30, 200, 230}, u"Form");
+    HWND drop = make(WS_CHILD, form, RECT{10, 20, 60, 70}, u"Drop");
+    const RECT on_screen{10, 50, 60, 100};
+    RECT r{};
+
+    EXPECT_EQ(SetParent(drop, nullptr), form);
+    EXPECT_EQ(GetParent(drop), nullptr);
+    EXPECT_FALSE(IsChild(form, drop));
+    EXPECT_FALSE(GetWindowLongW(drop, GWL_STYLE) & WS_CHILD);
+    ASSERT_TRUE(GetWindowRect(drop, &r));
+    EXPECT_TRUE(EqualRect(&r, &on_screen));
+    EXPECT_EQ(FindWindowW(nullptr, u"Drop"), drop) << "listed among the top-level windows";
+
+    EXPECT_EQ(SetParent(drop, form), nullptr);
+    EXPECT_EQ(GetParent(drop), form);
+    EXPECT_TRUE(IsChild(form, drop));
+    ASSERT_TRUE(GetWindowRect(drop, &r));
+    EXPECT_TRUE(EqualRect(&r, &on_screen));
+    EXPECT_EQ(FindWindowW(nullptr, u"Drop"), nullptr);
+
+    EXPECT_EQ(SetParent(form, drop), nullptr) << "never under its own child";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(GetParent(form), nullptr);
+    EXPECT_EQ(SetParent(drop, drop), nullptr);
+    EXPECT_EQ(SetParent(reinterpret_cast<HWND>(0x1234), nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 TEST_F(WindowLifecycle, RelationsNamesAndTexts) {

@@ -1,7 +1,7 @@
 #include "ui/draw/device_class.h"
 
 #include "foundation/text.h"
-#include "platform/system_parameters.h"
+#include "platform/system.h"
 
 #include <string>
 

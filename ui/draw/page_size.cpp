@@ -1,6 +1,6 @@
 #include "ui/draw/page_size.h"
 
-#include "platform/memory.h"
+#include "platform/system.h"
 
 #include <atomic>
 

@@ -133,6 +133,17 @@ PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Width 0 and 1 draw one pixel wide (at most 32 wide); styles other than PS_NULL draw solid.
 PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour);
 PLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
+
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+// The shared brushes and pens above; deleting one does nothing. Null for any other index.
+PLATFORM_API HGDIOBJ GetStockObject(int index);
 // Lines leave out their end point.
 PLATFORM_API BOOL LineTo(HDC dc, int x, int y);
 PLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
@@ -176,5 +187,8 @@ PLATFORM_API int GetClipBox(HDC dc, LPRECT rect);
 #define IDC_HELP MAKEINTRESOURCEW(32651)
 // Only the system cursors exist: the instance must be null.
 PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// Programs carry no icon resources here: always null (ERROR_RESOURCE_NAME_NOT_FOUND), which
+// window classes accept as "no icon".
+PLATFORM_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 PLATFORM_API HCURSOR GetCursor();

@@ -2,6 +2,7 @@
 // The shell: special folders and starting programs and documents.
 #include "platform/com.h"
 #include "platform/kernel.h"
+#include "platform/window.h"
 
 #define CSIDL_PROGRAMS 0x0002
 #define CSIDL_PERSONAL 0x0005
@@ -24,10 +25,6 @@ PLATFORM_API BOOL SHGetSpecialFolderPath(HWND owner, LPWSTR path, int csidl, BOO
 
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040u
 #define SEE_MASK_FLAG_NO_UI 0x00000400u
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
 
 struct SHELLEXECUTEINFO {
     DWORD cbSize;
@@ -51,3 +48,48 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 // Starts a program (its command line passed verbatim, as one string) or a shortcut (".lnk":
 // "<n>#<command line>"). The process handle is waitable and reports the exit code.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
+
+// ---- the title bar's OK button ----
+#define SHDB_SHOW 0x0001
+#define SHDB_HIDE 0x0002
+// Shows or hides the OK button in the title bar while the window is in front: it sets or clears
+// the window's WS_EX_CAPTIONOKBTN. A tap on the button posts WM_COMMAND with IDOK to the window.
+PLATFORM_API BOOL SHDoneButton(HWND window, DWORD state);
+
+// ---- the shell's own taskbar ----
+// Told, with the foreground window in wParam, whenever the foreground window, its title or its
+// extended style changes.
+#define WM_TASKBAR_NOTIFY (WM_USER + 0x3F0)
+// Makes a window of the shell the taskbar (null: none).
+PLATFORM_API BOOL RegisterTaskBar(HWND window);
+
+// ---- the input panel ----
+// SHSipPreference states.
+#define SIP_UP 0
+#define SIP_DOWN 1
+#define SIP_FORCEDOWN 2
+#define SIP_UNCHANGED 3
+#define SIPF_OFF 0x00000000
+#define SIPF_ON 0x00000001
+#define SIPF_DOCKED 0x00000002
+
+struct SIPINFO {
+    DWORD cbSize;
+    DWORD fdwFlags;        // SIPF_ON while the panel is shown
+    RECT rcVisibleDesktop; // the work area the panel leaves visible
+    RECT rcSipRect;        // the panel itself, above the menu bar
+    DWORD dwImDataSize;
+    void* pvImData;
+};
+
+// Shows (SIP_UP) or hides (SIP_DOWN, SIP_FORCEDOWN) the input panel. Every change posts
+// WM_SETTINGCHANGE with SPI_SETSIPINFO to the top-level windows. Smartphones have none: FALSE.
+PLATFORM_API BOOL SHSipPreference(HWND window, int state);
+// SPI_GETSIPINFO fills a SIPINFO whose cbSize is set; SPI_SETSIPINFO shows or hides the panel by
+// its SIPF_ON flag.
+PLATFORM_API BOOL SHSipInfo(UINT action, UINT param, PVOID info, UINT win_ini);
+
+// Characters typed without a key press (as the input panel types them): each reaches the window
+// in front as WM_CHAR. `window` must be (HWND)-1 (the window in front); `virtual_key` 0.
+PLATFORM_API BOOL PostKeybdMessage(HWND window, UINT virtual_key, UINT key_state_flags, UINT count,
+                                   const UINT* shift_states, const UINT* characters);

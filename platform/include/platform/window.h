@@ -84,6 +84,10 @@ PLATFORM_API LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT messag
 #define WS_EX_NOACTIVATE 0x08000000L
 #define WS_EX_CAPTIONOKBTN 0x80000000L
 
+// ---- command identifiers of dialog buttons ----
+#define IDOK 1
+#define IDCANCEL 2
+
 // ---- creation ----
 #define CW_USEDEFAULT ((int)0x80000000)
 // As the parent of CreateWindowExW: a message-only window (never shown, never listed).
@@ -120,6 +124,10 @@ PLATFORM_API BOOL IsWindow(HWND window);
 // The parent of a child window, the owner of an owned popup, else null.
 PLATFORM_API HWND GetParent(HWND window);
 PLATFORM_API BOOL IsChild(HWND parent, HWND window);
+// Moves a window under another parent, or with a null parent out to the top level (it loses
+// WS_CHILD and joins the top-level windows), keeping its place on the screen. Returns the
+// previous parent (null, with no error, for a window that was top-level).
+PLATFORM_API HWND SetParent(HWND window, HWND parent);
 
 #define GW_HWNDFIRST 0
 #define GW_HWNDLAST 1

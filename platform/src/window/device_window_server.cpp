@@ -73,6 +73,7 @@ ww::WireInfo to_wire(const TopLevelInfo& info) {
     w.enabled = info.enabled;
     w.minimized = info.minimized;
     w.thread = info.thread_id;
+    w.ex_style = info.ex_style;
     return w;
 }
 
@@ -170,6 +171,7 @@ public:
         info.enabled = wi.enabled;
         info.minimized = wi.minimized;
         info.thread_id = wi.thread;
+        info.ex_style = wi.ex_style;
         return info;
     }
 
@@ -306,6 +308,37 @@ public:
         return ok;
     }
 
+    void register_taskbar(HWND window) override {
+        wire::Writer w(ww::kWindowTaskbar, 0);
+        w.u32(wire_handle(window));
+        connection_->post(w);
+    }
+
+    void set_input_panel(bool up) override {
+        wire::Writer w(ww::kInputPanelSet, 0);
+        w.u8(up ? 1 : 0);
+        connection_->post(w);
+    }
+
+    bool input_panel_up() override {
+        wire::Writer w(ww::kInputPanelGet, connection_->next_request_id());
+        Frame reply = request(ww::kInputPanelGet, w);
+        wire::Reader r = reply.reader();
+        const bool up = r.u8() != 0;
+        if (!r.done())
+            malformed();
+        return up;
+    }
+
+    void type_characters(const std::u16string& text) override {
+        const std::u16string cut = text.substr(0, ww::kMaxTyped);
+        wire::Writer w(ww::kTypeCharacters, 0);
+        w.u32(std::uint32_t(cut.size()));
+        for (char16_t c : cut)
+            w.u16(c);
+        connection_->post(w);
+    }
+
     void capture_changed(HWND window) override {
         wire::Writer w(ww::kWindowCapture, 0);
         w.u32(wire_handle(window));
@@ -410,6 +443,17 @@ public:
             if (!r.done())
                 malformed();
             return queue_for(hwnd, [character] { deliver_char(character); });
+        }
+        case ww::WindowEventKind::composition: {
+            const std::uint32_t count = r.u32();
+            if (!r.ok() || count > ww::kMaxTyped)
+                malformed();
+            std::u16string text;
+            for (std::uint32_t i = 0; i < count; ++i)
+                text += char16_t(r.u16());
+            if (!r.done())
+                malformed();
+            return queue_for(hwnd, [text] { deliver_composition(text); });
         }
         case ww::WindowEventKind::display:
             r.u32();

@@ -307,6 +307,7 @@ TopLevelInfo info_of_locked(const Window& window) {
     info.minimized = (window.style & WS_MINIMIZE) != 0;
     info.process_id = GetCurrentProcessId();
     info.thread_id = window.thread;
+    info.ex_style = window.ex_style;
     return info;
 }
 

@@ -104,6 +104,8 @@ struct Queue {
     HWND focus = nullptr;
     HWND capture = nullptr;
     BYTE keys[256] = {};
+    // The result of the last composition typed into a window of this thread.
+    std::u16string composition;
     // The thread waits in a retrieval or a send with nothing it could take.
     bool waiting = false;
 };

@@ -2,6 +2,7 @@
 // of this process only, and the screen the device's settings describe (tests may set another).
 #include "device_window_server.h"
 #include "platform/kernel.h"
+#include "platform/system.h"
 #include "platform/window_test_hooks.h"
 #include "window_server.h"
 
@@ -62,6 +63,27 @@ public:
     bool show(HWND, int) override { return false; }
     void capture_changed(HWND) override {}
 
+    void set_input_panel(bool up) override {
+        std::vector<HWND> windows;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (input_panel_up_ == up)
+                return;
+            input_panel_up_ = up;
+            windows = order_;
+        }
+        for (HWND window : windows)
+            PostMessageW(window, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+    }
+    bool input_panel_up() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        return input_panel_up_;
+    }
+    void type_characters(const std::u16string& text) override {
+        for (char16_t c : text)
+            deliver_char(c);
+    }
+
     RECT screen() override {
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -92,6 +114,7 @@ private:
 
     std::mutex lock_;
     std::vector<HWND> order_; // topmost first
+    bool input_panel_up_ = false;
     HWND foreground_ = nullptr;
     std::optional<RECT> screen_; // set by tests; else the display's
 };

@@ -1,9 +1,11 @@
 // Pen and key input: into the queue of the window that gets it, and the key state.
 #include "../kernel/clock.h"
 #include "engine.h"
+#include "platform/imm.h"
 #include "platform/kernel.h"
 #include "platform/window_test_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform::window {
@@ -157,9 +159,53 @@ void deliver_char(WCHAR character) {
                                   GetTickCount(), engine().cursor});
 }
 
+void deliver_composition(const std::u16string& text) {
+    const HWND foreground = server().foreground();
+    Lock lock(engine_mutex());
+    WindowPtr target = key_target_locked(foreground);
+    if (!target)
+        return;
+    if (QueuePtr queue = engine().queue_of(target->thread))
+        queue->composition = text;
+    push_input_locked(target, MSG{target->handle, WM_IME_COMPOSITION, 0, GCS_RESULTSTR,
+                                  GetTickCount(), engine().cursor});
+}
+
 } // namespace platform::window
 
 using namespace platform::window;
+
+HIMC ImmGetContext(HWND window) {
+    Lock lock(engine_mutex());
+    WindowPtr w = engine().find(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    // The context is the thread's: it names the window it was asked for.
+    return reinterpret_cast<HIMC>(w->handle);
+}
+
+BOOL ImmReleaseContext(HWND window, HIMC context) {
+    return window && reinterpret_cast<HWND>(context) == window ? TRUE : FALSE;
+}
+
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD size) {
+    Lock lock(engine_mutex());
+    WindowPtr w = engine().find(reinterpret_cast<HWND>(context));
+    if (!w || index != GCS_RESULTSTR)
+        return 0;
+    QueuePtr queue = engine().queue_of(w->thread);
+    if (!queue)
+        return 0;
+    const std::u16string& text = queue->composition;
+    const DWORD needed = DWORD(text.size() * sizeof(char16_t));
+    if (!buffer || size == 0)
+        return LONG(needed);
+    const std::size_t units = std::min<std::size_t>(text.size(), size / sizeof(char16_t));
+    text.copy(static_cast<char16_t*>(buffer), units);
+    return LONG(units * sizeof(char16_t));
+}
 
 SHORT GetKeyState(int virtual_key) {
     Lock lock(engine_mutex());

@@ -1,16 +1,9 @@
 // The screen windows are placed on: the display of the device's settings.
 #include "../gdi/display.h"
+#include "../system/profile.h"
 #include "window_server.h"
 
-#include <algorithm>
-
 namespace platform::window {
-namespace {
-
-// The title bar along the top of the screen; windows placed by default sit below it.
-constexpr LONG kTitleBarHeight = 26;
-
-} // namespace
 
 RECT display_screen() {
     const gdi::DisplayMode mode = gdi::display_mode();
@@ -19,7 +12,14 @@ RECT display_screen() {
 
 RECT WindowServer::work_area() {
     const RECT s = screen();
-    return RECT{s.left, std::min(s.top + kTitleBarHeight, s.bottom), s.right, s.bottom};
+    const gdi::DisplayMode mode = gdi::display_mode();
+    const bool smartphone = system::current_profile().kind == system::PlatformKind::smartphone;
+    RECT area = system::work_area(s.right - s.left, s.bottom - s.top, mode.dpi, smartphone);
+    area.left += s.left;
+    area.right += s.left;
+    area.top += s.top;
+    area.bottom += s.top;
+    return area;
 }
 
 } // namespace platform::window

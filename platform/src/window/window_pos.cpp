@@ -213,6 +213,12 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
                 reorder_child_locked(*parent, window, insert_after);
         visible = (w->style & WS_VISIBLE) != 0;
     }
+    if (!(flags & SWP_NOZORDER) && top &&
+        (insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST)) {
+        const LONG_PTR ex = GetWindowLongW(window, GWL_EXSTYLE);
+        SetWindowLongW(window, GWL_EXSTYLE,
+                       insert_after == HWND_TOPMOST ? (ex | WS_EX_TOPMOST) : (ex & ~WS_EX_TOPMOST));
+    }
     if (!(flags & SWP_NOZORDER) && top) {
         HWND place = insert_after == HWND_TOPMOST || insert_after == HWND_NOTOPMOST ? HWND_TOP
                                                                                     : insert_after;

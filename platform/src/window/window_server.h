@@ -26,6 +26,7 @@ struct TopLevelInfo {
     bool minimized = false;
     DWORD process_id = 0;
     DWORD thread_id = 0;
+    DWORD ex_style = 0;
 };
 
 class WindowServer {
@@ -57,11 +58,21 @@ public:
                       UINT timeout_ms, LRESULT* result) = 0;
     virtual bool show(HWND window, int command) = 0;
 
+    // The shell's taskbar window, told of every change of the foreground window.
+    virtual void register_taskbar(HWND /*window*/) {}
+
+    // The input panel: shown or not. A change posts WM_SETTINGCHANGE (SPI_SETSIPINFO) to every
+    // top-level window.
+    virtual void set_input_panel(bool up) = 0;
+    virtual bool input_panel_up() = 0;
+    // Characters typed without a key press, for the window in front.
+    virtual void type_characters(const std::u16string& text) = 0;
+
     // The pen capture of this process moved to a window (null: released).
     virtual void capture_changed(HWND window) = 0;
 
-    // The screen, and the part of it that windows placed by default take: all of it below the
-    // title bar.
+    // The screen, and the part of it that windows placed by default take: all of it between the
+    // title bar and the menu bar, as the device's profile sizes them.
     virtual RECT screen() = 0;
     RECT work_area();
 
@@ -86,5 +97,7 @@ WindowServer* set_server(WindowServer* server);
 void deliver_pen(HWND top_level, UINT message, POINT screen);
 void deliver_key(UINT virtual_key, bool down);
 void deliver_char(WCHAR character);
+// A text typed as a whole: WM_IME_COMPOSITION with GCS_RESULTSTR for the focus.
+void deliver_composition(const std::u16string& text);
 
 } // namespace platform::window

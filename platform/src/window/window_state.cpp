@@ -217,6 +217,11 @@ LONG_PTR GetWindowLongW(HWND window, int index) {
     Lock lock(engine_mutex());
     WindowPtr w = engine().find(window);
     if (!w) {
+        lock.unlock();
+        // Another program's window: the device knows its extended style, nothing else.
+        if (window && index == GWL_EXSTYLE)
+            if (auto info = server().info(window))
+                return static_cast<LONG_PTR>(info->ex_style);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -264,6 +269,7 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
         case GWL_EXSTYLE:
             previous = static_cast<LONG_PTR>(w->ex_style);
             w->ex_style = static_cast<DWORD>(value);
+            style_changed = true;
             break;
         case GWL_USERDATA:
             previous = w->user_data;

@@ -45,6 +45,18 @@ inline constexpr std::uint16_t kWindowPixels = 45;
 inline constexpr std::uint16_t kWindowCapture = 46;
 // window_idle: sync number u32. The program is idle with nothing left to paint. No reply.
 inline constexpr std::uint16_t kWindowIdle = 47;
+// window_taskbar: hwnd u32 (0: none). The shell's taskbar: the device posts it
+// WM_TASKBAR_NOTIFY whenever the foreground window, its title or its extended style changes.
+// No reply.
+inline constexpr std::uint16_t kWindowTaskbar = 50;
+// input_panel_set: up u8. The device posts WM_SETTINGCHANGE (SPI_SETSIPINFO) to every top-level
+// window when that changes the panel. No reply.
+inline constexpr std::uint16_t kInputPanelSet = 51;
+// input_panel_get: -> up u8.
+inline constexpr std::uint16_t kInputPanelGet = 52;
+// type_characters: count u32, then count UTF-16 units, for the window in front. No reply.
+inline constexpr std::uint16_t kTypeCharacters = 53;
+inline constexpr std::uint32_t kMaxTyped = 4096;
 
 // Frames the device sends of its own accord (device -> program).
 // window_event: kind u8 (WindowEventKind), hwnd u32, then for messages: delivery u32,
@@ -57,13 +69,14 @@ enum class WindowEventKind : std::uint8_t {
     post = 0,
     send = 1,
     show = 2,
-    activate = 3,   // another process made this window the foreground
-    deactivate = 4, // another process's window took the foreground from this one
-    pen = 5,        // stylus input at a point of this top-level window (0: to the capture)
-    key = 6,        // a key for the foreground window, this one
-    character = 7,  // a character typed for the foreground window, this one
-    display = 8,    // the screen changed size or orientation (hwnd 0)
-    sync = 9,       // answer with window_idle once idle (hwnd 0)
+    activate = 3,     // another process made this window the foreground
+    deactivate = 4,   // another process's window took the foreground from this one
+    pen = 5,          // stylus input at a point of this top-level window (0: to the capture)
+    key = 6,          // a key for the foreground window, this one
+    character = 7,    // a character typed for the foreground window, this one
+    display = 8,      // the screen changed size or orientation (hwnd 0)
+    sync = 9,         // answer with window_idle once idle (hwnd 0)
+    composition = 10, // a text typed as a whole for the foreground window: count u32, units
 };
 
 // A window_pixels frame carries at most this many pixels; larger areas go in strips.
@@ -84,6 +97,7 @@ struct WireInfo {
     bool enabled = true;
     bool minimized = false;
     std::uint32_t thread = 0;
+    std::uint32_t ex_style = 0; // WS_EX_TOPMOST, WS_EX_NOACTIVATE, WS_EX_CAPTIONOKBTN, ...
 };
 
 inline void write_info(wire::Writer& w, const WireInfo& i) {
@@ -91,6 +105,7 @@ inline void write_info(wire::Writer& w, const WireInfo& i) {
     w.u32(std::uint32_t(i.left)).u32(std::uint32_t(i.top));
     w.u32(std::uint32_t(i.right)).u32(std::uint32_t(i.bottom));
     w.u8(i.visible ? 1 : 0).u8(i.enabled ? 1 : 0).u8(i.minimized ? 1 : 0).u32(i.thread);
+    w.u32(i.ex_style);
 }
 
 inline WireInfo read_info(wire::Reader& r) {
@@ -106,6 +121,7 @@ inline WireInfo read_info(wire::Reader& r) {
     i.enabled = r.u8() != 0;
     i.minimized = r.u8() != 0;
     i.thread = r.u32();
+    i.ex_style = r.u32();
     return i;
 }
 

@@ -1,0 +1,48 @@
+#include "tests/device/screen_picture.h"
+
+#include "tests/device/device_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wall"
+#pragma clang diagnostic ignored "-Wextra"
+#pragma clang diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma clang diagnostic pop
+
+namespace device_test {
+
+Picture read_picture(const std::string& path) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (!data) {
+        picture.width = picture.height = 0;
+        return picture;
+    }
+    for (int i = 0; i < picture.width * picture.height; ++i)
+        picture.pixels.push_back(std::uint32_t(data[i * 3]) << 16 | data[i * 3 + 1] << 8 |
+                                 data[i * 3 + 2]);
+    stbi_image_free(data);
+    return picture;
+}
+
+Picture screenshot() {
+    // Inside the test's own root: tests run side by side.
+    const std::string path = std::string(std::getenv("TALKMESH_DEVICE")) + "/screenshot.png";
+    EXPECT_EQ(devicectl({"sync"}).exit_code, 0);
+    Finished shot = devicectl({"screenshot", path});
+    EXPECT_EQ(shot.exit_code, 0) << shot.err;
+    Picture picture = read_picture(path);
+    if (picture.pixels.empty())
+        ADD_FAILURE() << "the screenshot is no PNG";
+    return picture;
+}
+
+} // namespace device_test

@@ -1,0 +1,22 @@
+#pragma once
+// Screenshots of the device's screen in tests: taken after a sync, read back as pixels.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace device_test {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0xRRGGBB
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// Syncs the device, saves a screenshot inside the test's root and reads it; an empty picture
+// (and a test failure) when that does not work.
+Picture screenshot();
+// A PNG file's pixels; an empty picture when it is missing or no PNG.
+Picture read_picture(const std::string& path);
+
+} // namespace device_test
