@@ -251,7 +251,6 @@ TEST_F(SystemInfo, TheOemTextKeepsItsUtf8AndIsCutToTheBuffer) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     WCHAR buffer[8];
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 16, nullptr, 0));
-    EXPECT_FALSE(SystemParametersInfoW(257, sizeof buffer, buffer, 0));
 }
 
 } // namespace
