@@ -1,5 +1,7 @@
 // Handheld paths stay inside the device root, and names the handheld refuses are refused.
 #include "platform/file.h"
+#include "platform/library.h"
+#include "platform/shell.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,26 @@ TEST_F(LinksOutOfTheRoot, LinkedFilesAreNeitherReadNorReplaced) {
     expect_outside_untouched();
     // Nothing behind them is listed either.
     EXPECT_EQ(listing(u"\\Temp\\*"), (std::vector<std::string>{"Docs", "ok.txt"}));
+}
+
+TEST_F(LinksOutOfTheRoot, ProgramsAndLibrariesBehindThemAreNeitherStartedNorLoaded) {
+    fs::copy_file(TALKMESH_SAMPLE_LIBRARY, outside / "sample.dll");
+    fs::copy_file("/bin/true", outside / "tool.exe");
+    fs::create_symlink(outside / "tool.exe", root.host_path("\\Temp\\tool.exe"));
+    for (const char16_t* library : {u"\\Temp\\Out\\sample.dll", u"\\Temp\\Up\\sample.dll"}) {
+        SCOPED_TRACE(ascii(library));
+        HMODULE module = LoadLibraryW(library);
+        EXPECT_EQ(module, nullptr);
+        if (module)
+            FreeLibrary(module);
+    }
+    for (const char16_t* program : {u"\\Temp\\Out\\tool.exe", u"\\Temp\\tool.exe"}) {
+        SCOPED_TRACE(ascii(program));
+        SHELLEXECUTEINFO info{};
+        info.cbSize = sizeof info;
+        info.lpFile = program;
+        EXPECT_FALSE(ShellExecuteEx(&info));
+    }
 }
 
 TEST_F(LinksOutOfTheRoot, LinksThatStayInsideTheRootAreFollowed) {
