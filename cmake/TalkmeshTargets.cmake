@@ -18,9 +18,20 @@ if(TALKMESH_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Warnings are errors on the project's own targets.
+# The project's own targets build without warnings on the compilers it supports. The project's
+# test builds make them errors (TALKMESH_WERROR); a user's build does not, so a newer compiler's
+# new warning never stops it.
+set(TALKMESH_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(TALKMESH_WERROR)
+  list(APPEND TALKMESH_WARNINGS -Werror)
+endif()
+
+function(talkmesh_warnings target)
+  target_compile_options(${target} PRIVATE ${TALKMESH_WARNINGS})
+endfunction()
+
 function(talkmesh_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  talkmesh_warnings(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -9,18 +9,22 @@
 
 // stb_image_write is compiled here, private to the device, without its warnings and without the
 // sanitizers' undefined-behaviour checks (its integer tricks are deliberate).
+#if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wall"
 #pragma clang diagnostic ignored "-Wextra"
 #pragma clang diagnostic ignored "-Wunused-function"
 #pragma clang diagnostic ignored "-Wmissing-field-initializers"
 #pragma clang attribute push(__attribute__((no_sanitize("undefined"))), apply_to = function)
+#endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
+#if defined(__clang__)
 #pragma clang attribute pop
 #pragma clang diagnostic pop
+#endif
 
 namespace device {
 namespace {

@@ -81,7 +81,12 @@ bool expand(const std::u16string& path, std::u16string& out) {
             replacement = special_folder(macro.csidl);
             break;
         }
-        if (replacement.empty())
+        // A program stored in the root folder ("\x.exe") has the root as its folder: an empty
+        // text, so "%app_path%/skins" is "\skins". Only a module path that is not known at all
+        // leaves the macro unresolved.
+        const bool known =
+            macro.source == Source::Special ? !replacement.empty() : !module_paths().full.empty();
+        if (!known)
             return false;
         result = replacement;
         rest = text.size();

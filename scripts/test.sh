@@ -18,12 +18,12 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export TALKMESH_DEVICE_AUTOSTART=0
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=address -DTALKMESH_FUZZ=ON
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=address -DTALKMESH_FUZZ=ON -DTALKMESH_WERROR=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=thread -DTALKMESH_BENCH=OFF
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=thread -DTALKMESH_BENCH=OFF -DTALKMESH_WERROR=ON
 if cmake --build build/tsan --target help | grep -q '^threads_tests'; then
   cmake --build build/tsan -j "$jobs" --target threads_tests
   ctest --test-dir build/tsan -j "$jobs" -L threads --output-on-failure --timeout 600

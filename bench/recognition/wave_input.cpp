@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace recognition_bench {
@@ -52,9 +51,22 @@ bool read_wave(const std::filesystem::path& path, Recording& out, std::string& e
         error = "cannot open the file";
         return false;
     }
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        error = "the file is larger than 2 GB";
+    // Read in blocks: the streams of a run are tens of megabytes.
+    constexpr size_t kBlock = 1 << 20;
+    const size_t largest = static_cast<size_t>(std::numeric_limits<int>::max());
+    std::vector<char> bytes;
+    while (in) {
+        const size_t had = bytes.size();
+        bytes.resize(had + kBlock);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(kBlock));
+        bytes.resize(had + static_cast<size_t>(in.gcount()));
+        if (bytes.size() > largest) {
+            error = "the file is larger than 2 GB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read the file";
         return false;
     }
     voice::WaveFileSource source(std::make_unique<MemoryReader>(std::move(bytes)));

@@ -48,6 +48,23 @@ TEST(PathModuleMacros, ProgramMacrosComeFromTheModulePath) {
     EXPECT_EQ(expand_path(u"%app_name%"), full.substr(full.rfind(u'\\') + 1));
 }
 
+// The module path is read once per process, so the program's place is set in a process of its own.
+TEST(PathModuleMacrosDeathTest, ProgramInTheRootFolderHasTheRootAsItsFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test_support::TempDeviceRoot root;
+    EXPECT_EXIT(
+        {
+            setenv("TALKMESH_MODULE_PATH", "\\x.exe", 1);
+            const std::u16string skin = expand_path(u"%app_path%/skins/default.skin");
+            std::fprintf(stderr, "%s\n", std::string(skin.begin(), skin.end()).c_str());
+            const bool root_folder = skin == u"\\skins\\default.skin" &&
+                                     expand_path(u"%app_full_name%") == u"\\x.exe" &&
+                                     expand_path(u"%app_name%") == u"x.exe";
+            std::_Exit(root_folder ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(PathStrings, SplitJoinAndCompare) {
     EXPECT_EQ(dir_part(u"a/b\\c.txt"), u"a/b\\");
     EXPECT_EQ(file_name_part(u"a/b\\c.txt"), u"c.txt");

@@ -273,8 +273,9 @@ TEST_F(XmlDom, NodeKindsNamesAndValues) {
         EXPECT_EQ(type, e.type);
         EXPECT_EQ(name_of(node), e.name);
         EXPECT_EQ(value.vt, e.value_type);
-        if (value.vt == VT_BSTR)
+        if (value.vt == VT_BSTR) {
             EXPECT_EQ(to_u16string(value.bstrVal), e.value);
+        }
         CComPtr<IXMLDOMNode> next;
         node->get_nextSibling(&next);
         node = next;

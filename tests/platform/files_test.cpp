@@ -444,8 +444,9 @@ TEST_P(FileShareModes, SecondOpenInTheSameProcessFollowsTheFirstHoldersShareMode
     ASSERT_TRUE(first.valid());
     Handle second(open(u"\\Temp\\shared.dat", c.second_access, c.second_share, OPEN_EXISTING));
     EXPECT_EQ(second.valid(), c.second_opens);
-    if (!c.second_opens)
+    if (!c.second_opens) {
         EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    }
     first.reset();
     second.reset();
     Handle after(open(u"\\Temp\\shared.dat", c.second_access, c.second_share, OPEN_EXISTING));
@@ -590,8 +591,9 @@ TEST_P(FileShareModesAcrossProcesses, HoldersInTwoProcessesFollowEachOthersShare
         ASSERT_TRUE(holder.opened());
         Handle second(open(u"\\Temp\\shared.dat", c.second_access, c.second_share, OPEN_EXISTING));
         EXPECT_EQ(second.valid(), c.second_opens);
-        if (!c.second_opens)
+        if (!c.second_opens) {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        }
     }
     {
         // This process holds first.

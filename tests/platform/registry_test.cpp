@@ -705,8 +705,9 @@ TEST_F(RegistryApiDamage, UnreadableDatabaseFailsEveryCallAndIsLeftAlone) {
             ERROR_REGISTRY_IO_FAILED);
         EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"x"), ERROR_REGISTRY_IO_FAILED);
         EXPECT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_REGISTRY_IO_FAILED);
-        if (!c.directory)
+        if (!c.directory) {
             EXPECT_EQ(read_file(database()), c.content);
+        }
 
         // Once the file is gone the registry starts afresh; no failure is remembered.
         remove_database();

@@ -249,7 +249,6 @@ TEST_F(SystemInfo, TheOemTextKeepsItsUtf8AndIsCutToTheBuffer) {
     EXPECT_EQ(oem_text(2), u"");         // room for the terminator only
     EXPECT_EQ(oem_text(1), u"<failed>"); // not even that
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
-    WCHAR buffer[8];
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 16, nullptr, 0));
 }
 

@@ -95,13 +95,16 @@ TEST_F(WindowLibraryFile, LibraryFromTheDeviceRootRunsItsEntryAndExportsByNameAn
     EXPECT_EQ(LoadLibraryW(u"\\Program Files\\Zarni\\Sample.dll"), m);
     EXPECT_TRUE(entry_calls().empty());
 
-    auto add = reinterpret_cast<int (*)(int, int)>(GetProcAddressW(m, u"SampleAdd"));
+    auto add = reinterpret_cast<int (*)(int, int)>(
+        reinterpret_cast<void (*)()>(GetProcAddressW(m, u"SampleAdd")));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 3), 5);
-    auto by_ordinal = reinterpret_cast<int (*)()>(GetProcAddressW(m, MAKEINTRESOURCEW(240)));
+    auto by_ordinal = reinterpret_cast<int (*)()>(
+        reinterpret_cast<void (*)()>(GetProcAddressW(m, MAKEINTRESOURCEW(240))));
     ASSERT_NE(by_ordinal, nullptr);
     EXPECT_EQ(by_ordinal(), 240);
-    EXPECT_EQ(reinterpret_cast<FARPROC>(by_ordinal), GetProcAddressW(m, u"ordinal_240"));
+    EXPECT_EQ(reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(by_ordinal)),
+              GetProcAddressW(m, u"ordinal_240"));
     EXPECT_EQ(GetProcAddressW(m, MAKEINTRESOURCEW(241)), nullptr);
     EXPECT_EQ(GetProcAddressW(m, u"Sample\u00C4dd"), nullptr);
 

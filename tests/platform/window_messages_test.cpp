@@ -114,8 +114,9 @@ TEST_F(WindowMessages, TranslatedCharacterIsTakenByTheNextPeekBeforeOtherPostedM
         // Input waits behind the posted message: take the key press alone.
         while (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) == FALSE) {
         }
-        if (m.wParam == VK_SHIFT)
+        if (m.wParam == VK_SHIFT) {
             ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+        }
         ASSERT_EQ(m.wParam, WPARAM(c.key));
         EXPECT_EQ(m.hwnd, w);
         TranslateMessage(&m);

@@ -78,8 +78,9 @@ protected:
         ASSERT_FALSE(magic_.is_null());
     }
     void TearDown() override {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
     }
 
     // What the microphone will say: other words with pauses and, when asked, the magic word

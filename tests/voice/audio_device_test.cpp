@@ -37,8 +37,9 @@ protected:
         ASSERT_EQ(device_test::devicectl({"status"}).exit_code, 0) << "the device did not start";
     }
     void TearDown() override {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
     }
 
     // A recording made in code, stored as a WAV file in the device root; its samples' bytes.

@@ -65,8 +65,9 @@ TEST(BandFeatures, ToneLandsInItsBand) {
         const double expected = std::sqrt(static_cast<double>(c.bin)) * 256 * 32767;
         EXPECT_NEAR(f[c.band], expected, expected * 1e-3);
         for (int b = 0; b < voice::kBandCount; ++b)
-            if (b != c.band)
+            if (b != c.band) {
                 EXPECT_LT(f[b], expected * 1e-3) << "band " << b;
+            }
     }
 }
 

@@ -41,10 +41,10 @@ std::string on_path() {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos)
             end = list.size();
-        std::string dir = list.substr(start, end - start);
-        if (dir.empty())
-            dir = ".";
-        std::string candidate = dir + "/" + kProgramName;
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) about "dir + ..." here.
+        std::string candidate = end > start ? list.substr(start, end - start) : ".";
+        candidate += '/';
+        candidate += kProgramName;
         if (is_program(candidate))
             return candidate;
         start = end + 1;

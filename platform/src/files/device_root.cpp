@@ -1,9 +1,11 @@
 #include "device_root.h"
+#include "beneath.h"
 
 #include "platform/kernel.h"
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -76,15 +78,20 @@ bool names_equal(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-// Finds the entry of `dir` whose name equals `name` ignoring case; exact match first.
-static std::optional<std::string> find_entry(const std::string& dir, const std::string& name) {
-    std::string exact = dir + "/" + name;
+// Finds the entry of the open folder `dir` whose name equals `name` ignoring case; exact match
+// first. Links are looked at, never followed.
+static std::optional<std::string> find_entry(int dir, const std::string& name) {
     struct stat st;
-    if (lstat(exact.c_str(), &st) == 0)
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return name;
-    DIR* d = opendir(dir.c_str());
-    if (!d)
+    int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
         return std::nullopt;
+    DIR* d = fdopendir(listing);
+    if (!d) {
+        close(listing);
+        return std::nullopt;
+    }
     std::u16string wanted = from_utf8(name);
     std::optional<std::string> found;
     while (dirent* e = readdir(d)) {
@@ -98,9 +105,25 @@ static std::optional<std::string> find_entry(const std::string& dir, const std::
     return found;
 }
 
+// The handheld refuses names made only of dots and spaces, and names ending in either.
+static bool refused_name(std::u16string_view component) {
+    if (component.back() == u'.' || component.back() == u' ')
+        return true;
+    for (char16_t c : component)
+        if (is_forbidden_char(c))
+            return true;
+    return false;
+}
+
 std::optional<HostPath> map_path(std::u16string_view handheld) {
-    std::string path = device_root();
-    bool exists = true;
+    if (handheld.size() >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return std::nullopt;
+    }
+    const std::string root = device_root();
+    std::string relative;
+    UniqueFd folder(open_beneath("", O_PATH | O_DIRECTORY));
+    bool exists = folder.get() >= 0;
     bool parent_exists = true;
     bool at_root = true;
     std::size_t i = 0;
@@ -112,15 +135,10 @@ std::optional<HostPath> map_path(std::u16string_view handheld) {
         i = j + 1;
         if (component.empty())
             continue;
-        if (component == u"." || component == u"..") {
+        if (refused_name(component)) {
             SetLastError(ERROR_INVALID_NAME);
             return std::nullopt;
         }
-        for (char16_t c : component)
-            if (is_forbidden_char(c)) {
-                SetLastError(ERROR_INVALID_NAME);
-                return std::nullopt;
-            }
         if (at_root && names_equal(component, u".talkmesh")) {
             SetLastError(ERROR_ACCESS_DENIED);
             return std::nullopt;
@@ -129,15 +147,24 @@ std::optional<HostPath> map_path(std::u16string_view handheld) {
         parent_exists = exists;
         std::string name = to_utf8(component);
         if (exists) {
-            std::optional<std::string> entry = find_entry(path, name);
+            std::optional<std::string> entry = find_entry(folder.get(), name);
             if (entry)
                 name = *entry;
             else
                 exists = false;
         }
-        path += "/" + name;
+        relative += relative.empty() ? name : "/" + name;
+        if (exists && i < handheld.size()) {
+            // A folder is entered only beneath the root; one that is a file ends the lookup.
+            folder.reset(open_beneath(relative, O_PATH | O_DIRECTORY));
+            if (folder.get() < 0 && leaves_root(errno)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return std::nullopt;
+            }
+        }
     }
-    return HostPath{path, parent_exists, exists};
+    return HostPath{relative.empty() ? root : root + "/" + relative, relative, parent_exists,
+                    exists};
 }
 
 std::optional<std::u16string> handheld_path_of(const std::string& host) {

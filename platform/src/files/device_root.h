@@ -20,15 +20,19 @@ std::string device_private_dir();
 
 // Result of mapping a handheld path into the device root.
 struct HostPath {
-    std::string path;   // host path; existing components resolved case-insensitively
-    bool parent_exists; // every folder above the last component exists
-    bool exists;        // the whole path exists
+    std::string path;     // host path; existing components resolved case-insensitively
+    std::string relative; // the same below the root ("" for the root), for calls kept beneath it
+    bool parent_exists;   // every folder above the last component exists
+    bool exists;          // the whole path exists
 };
 
 // Maps a handheld path ("\My Documents\x.txt"; "/" also separates) to a host path. Lookup is
 // case-insensitive (exact first, then a scan of the folder); components that do not exist keep
-// the case given. Fails (ERROR_INVALID_NAME) for "..", "." components, characters the handheld
-// forbids, and the device's private folder.
+// the case given. Folders are looked into only beneath the root. Fails with the handheld's error
+// for paths of MAX_PATH characters or more (ERROR_FILENAME_EXCED_RANGE), names the handheld
+// refuses (ERROR_INVALID_NAME: only dots and spaces, a trailing dot or space, forbidden
+// characters), the device's private folder, and folders reached through links leading out of the
+// root (ERROR_ACCESS_DENIED).
 std::optional<HostPath> map_path(std::u16string_view handheld);
 
 // The handheld path of a host path inside the device root, or nothing when it lies outside.

@@ -1,4 +1,5 @@
 // Opening and creating files with the handheld's creation rules and share modes.
+#include "beneath.h"
 #include "file_object.h"
 #include "host_files.h"
 #include "share_locks.h"
@@ -41,7 +42,7 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
         std::optional<HostPath> mapped = map_path(path);
         if (!mapped)
             return nullptr;
-        const std::string& host = mapped->path;
+        const std::string& host = mapped->relative;
         const bool create = !mapped->exists;
         if (create) {
             if (creation == OPEN_EXISTING || creation == TRUNCATE_EXISTING)
@@ -50,8 +51,8 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
                 return fail(ERROR_PATH_NOT_FOUND);
         } else {
             struct stat st;
-            if (stat(host.c_str(), &st) != 0) {
-                if (errno == ENOENT && vanished(host))
+            if (!stat_beneath(host, st)) {
+                if (errno == ENOENT && vanished_beneath(host))
                     continue;
                 return fail(error_from_errno(errno));
             }
@@ -68,14 +69,15 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
         // either kind need it; the handle's own access is enforced by the calls that use it.
         const int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
         bool writable = true;
-        int fd = open(host.c_str(), base | O_RDWR, 0666);
+        int fd = open_beneath(host, base | O_RDWR, 0666);
         if (fd < 0 && !create && !(access & GENERIC_WRITE) &&
             (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
             writable = false;
-            fd = open(host.c_str(), base | O_RDONLY);
+            fd = open_beneath(host, base | O_RDONLY);
         }
         if (fd < 0) {
-            if ((create && errno == EEXIST) || (!create && errno == ENOENT && vanished(host)))
+            if ((create && errno == EEXIST) ||
+                (!create && errno == ENOENT && vanished_beneath(host)))
                 continue;
             return fail(error_from_errno(errno));
         }
@@ -98,7 +100,7 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
 
         // The path may have been deleted or replaced between the open and the locks.
         struct stat now;
-        if (stat(host.c_str(), &now) != 0 || !same_file(now, opened))
+        if (!stat_beneath(host, now) || !same_file(now, opened))
             continue;
 
         if (!create && truncates && ftruncate(fd, 0) != 0)

@@ -1,4 +1,5 @@
 // Whole-file operations: delete, move, copy and attributes.
+#include "beneath.h"
 #include "file_object.h"
 #include "host_files.h"
 #include "share_locks.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +29,13 @@ bool same_file(const struct stat& a, const struct stat& b) {
 DWORD change_unheld_file(const std::string& host, const std::function<int()>& change) {
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     bool writable = true;
-    int fd = open(host.c_str(), flags | O_RDWR);
+    int fd = open_beneath(host, flags | O_RDWR);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
         writable = false;
-        fd = open(host.c_str(), flags | O_RDONLY);
+        fd = open_beneath(host, flags | O_RDONLY);
     }
     if (fd < 0) {
-        if (errno == ENOENT && vanished(host))
+        if (errno == ENOENT && vanished_beneath(host))
             return kLookAgain;
         if (errno != EACCES)
             return error_from_errno(errno);
@@ -45,7 +47,7 @@ DWORD change_unheld_file(const std::string& host, const std::function<int()>& ch
     if (!gate.ok() && !locks_unsupported(errno))
         return error_from_errno(errno);
     struct stat opened, now;
-    if (fstat(fd, &opened) != 0 || stat(host.c_str(), &now) != 0 || !same_file(opened, now))
+    if (fstat(fd, &opened) != 0 || !stat_beneath(host, now) || !same_file(opened, now))
         return kLookAgain;
     switch (check_no_other_holder(fd)) {
     case ShareResult::granted:
@@ -66,22 +68,25 @@ BOOL result(DWORD error) {
 }
 
 bool is_root(const HostPath& path) {
-    return path.path == device_root();
+    return path.relative.empty();
 }
 
-// Renames without replacing an existing entry; ERROR_ALREADY_EXISTS when one is there.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+// Renames without replacing an existing entry (EEXIST when one is there), or replacing it.
+int rename_entry(const BeneathEntry& from, const BeneathEntry& to, bool replace) {
+    const int from_dir = from.folder.get(), to_dir = to.folder.get();
+    if (replace)
+        return renameat(from_dir, from.name.c_str(), to_dir, to.name.c_str());
+    if (renameat2(from_dir, from.name.c_str(), to_dir, to.name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
     // File systems without RENAME_NOREPLACE: test, then rename.
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0) {
+    if (fstatat(to_dir, to.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return -1;
     }
-    return std::rename(from.c_str(), to.c_str());
+    return renameat(from_dir, from.name.c_str(), to_dir, to.name.c_str());
 }
 
 DWORD copy_contents(int from, int to) {
@@ -121,16 +126,20 @@ BOOL DeleteFileW(LPCWSTR path) {
             return FALSE;
         if (!mapped->exists)
             return result(missing_error(*mapped));
+        const std::string& host = mapped->relative;
         struct stat st;
-        if (stat(mapped->path.c_str(), &st) != 0) {
-            if (errno == ENOENT && vanished(mapped->path))
+        if (!stat_beneath(host, st)) {
+            if (errno == ENOENT && vanished_beneath(host))
                 continue;
             return result(error_from_errno(errno));
         }
         if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
             return result(ERROR_ACCESS_DENIED);
-        const std::string& host = mapped->path;
-        DWORD error = change_unheld_file(host, [&] { return unlink(host.c_str()); });
+        BeneathEntry entry;
+        if (!open_parent_beneath(host, entry))
+            return result(error_from_errno(errno));
+        DWORD error = change_unheld_file(
+            host, [&] { return unlinkat(entry.folder.get(), entry.name.c_str(), 0); });
         if (error != kLookAgain)
             return result(error);
     }
@@ -153,33 +162,35 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
             return result(ERROR_PATH_NOT_FOUND);
         if (is_root(*source) || is_root(*target))
             return result(ERROR_ACCESS_DENIED);
+        const std::string& host = source->relative;
         struct stat st;
-        if (stat(source->path.c_str(), &st) != 0) {
-            if (errno == ENOENT && vanished(source->path))
+        if (!stat_beneath(host, st)) {
+            if (errno == ENOENT && vanished_beneath(host))
                 continue;
             return result(error_from_errno(errno));
         }
-        std::string destination = target->path;
+        std::string destination = target->relative;
         if (target->exists) {
             // The same entry under another case: a rename that only changes the case.
             struct stat existing;
-            if (stat(target->path.c_str(), &existing) != 0 || !same_file(existing, st))
+            if (!stat_beneath(target->relative, existing) || !same_file(existing, st))
                 return result(ERROR_ALREADY_EXISTS);
-            destination = host_parent(target->path) + "/" + to_utf8(last_component(to));
-            if (destination == source->path)
+            const std::string parent = relative_parent(target->relative);
+            const std::string name = to_utf8(last_component(to));
+            destination = parent.empty() ? name : parent + "/" + name;
+            if (destination == host)
                 return TRUE;
         }
+        BeneathEntry old_entry, new_entry;
+        if (!open_parent_beneath(host, old_entry) || !open_parent_beneath(destination, new_entry))
+            return result(error_from_errno(errno));
         if (S_ISDIR(st.st_mode)) {
-            if (rename_no_replace(source->path, destination) != 0)
+            if (rename_entry(old_entry, new_entry, false) != 0)
                 return result(errno == EEXIST ? ERROR_ALREADY_EXISTS : error_from_errno(errno));
             return TRUE;
         }
-        const std::string& host = source->path;
-        DWORD error = change_unheld_file(host, [&] {
-            if (target->exists)
-                return std::rename(host.c_str(), destination.c_str());
-            return rename_no_replace(host, destination);
-        });
+        DWORD error = change_unheld_file(
+            host, [&] { return rename_entry(old_entry, new_entry, target->exists); });
         if (error == ERROR_FILE_EXISTS)
             error = ERROR_ALREADY_EXISTS;
         if (error != kLookAgain)
@@ -276,8 +287,9 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     if (!mapped)
         return INVALID_FILE_ATTRIBUTES;
     HostEntry entry;
-    if (!mapped->exists || !read_entry(mapped->path, entry)) {
-        SetLastError(missing_error(*mapped));
+    if (!mapped->exists || !read_entry_beneath(mapped->relative, entry)) {
+        SetLastError(mapped->exists && leaves_root(errno) ? ERROR_ACCESS_DENIED
+                                                          : missing_error(*mapped));
         return INVALID_FILE_ATTRIBUTES;
     }
     if (entry.directory && is_storage_card(mapped->path))
@@ -291,16 +303,21 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
     std::optional<HostPath> mapped = map_path(path);
     if (!mapped)
         return FALSE;
-    struct stat st;
-    if (!mapped->exists || stat(mapped->path.c_str(), &st) != 0)
+    if (!mapped->exists)
         return result(missing_error(*mapped));
+    UniqueFd file(open_beneath(mapped->relative, O_PATH));
+    struct stat st;
+    if (file.get() < 0 || fstat(file.get(), &st) != 0)
+        return result(leaves_root(errno) ? ERROR_ACCESS_DENIED : missing_error(*mapped));
     // Only a file's read-only attribute is kept, in its permission bits; the others have no
     // meaning on this file system.
     if (!S_ISREG(st.st_mode))
         return TRUE;
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
-    if (chmod(mapped->path.c_str(), mode) != 0)
+    // The file found beneath the root is changed through its descriptor, never by path again.
+    const std::string by_descriptor = "/proc/self/fd/" + std::to_string(file.get());
+    if (chmod(by_descriptor.c_str(), mode) != 0)
         return result(error_from_errno(errno));
     return TRUE;
 }

@@ -1,4 +1,5 @@
 // Folder searches: FindFirstFileW and FindNextFileW over a snapshot taken when the search begins.
+#include "beneath.h"
 #include "find_object.h"
 #include "host_files.h"
 #include "storage_cards.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -42,12 +45,13 @@ void sort_records(std::vector<WIN32_FIND_DATAW>& records) {
     records = std::move(sorted);
 }
 
-bool record_for(const std::string& host_path, std::u16string_view name, bool top_level,
+// The record of an entry below the root; entries that lead out of it have none.
+bool record_for(const std::string& relative, std::u16string_view name, bool top_level,
                 WIN32_FIND_DATAW& record) {
     HostEntry entry;
-    if (!read_entry(host_path, entry) || (!entry.directory && !entry.regular))
+    if (!read_entry_beneath(relative, entry) || (!entry.directory && !entry.regular))
         return false;
-    if (top_level && entry.directory && is_storage_card(host_path))
+    if (top_level && entry.directory && is_storage_card(device_root() + "/" + relative))
         entry.attributes |= FILE_ATTRIBUTE_TEMPORARY;
     return fill_find_data(entry, name, record);
 }
@@ -57,9 +61,14 @@ bool record_for(const std::string& host_path, std::u16string_view name, bool top
 std::vector<WIN32_FIND_DATAW> list_folder(const std::string& folder, std::u16string_view pattern,
                                           bool top_level) {
     std::vector<WIN32_FIND_DATAW> records;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    int fd = open_beneath(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
         return records;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return records;
+    }
     while (dirent* entry = readdir(dir)) {
         std::string host_name = entry->d_name;
         if (host_name == "." || host_name == ".." || (top_level && host_name[0] == '.'))
@@ -68,7 +77,7 @@ std::vector<WIN32_FIND_DATAW> list_folder(const std::string& folder, std::u16str
         if (name.empty() || !wildcard_match(pattern, name))
             continue;
         WIN32_FIND_DATAW record;
-        if (record_for(folder + "/" + host_name, name, top_level, record))
+        if (record_for(top_level ? host_name : folder + "/" + host_name, name, top_level, record))
             records.push_back(record);
     }
     closedir(dir);
@@ -129,6 +138,10 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
         return INVALID_HANDLE_VALUE;
     }
     std::u16string_view text = pattern;
+    if (text.size() >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
     std::size_t separator = text.find_last_of(u"\\/");
     std::u16string_view folder =
         separator == std::u16string_view::npos ? std::u16string_view() : text.substr(0, separator);
@@ -158,8 +171,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
             SetLastError(missing_error(*mapped));
             return INVALID_HANDLE_VALUE;
         }
-        const std::string& host = mapped->path;
-        const bool top_level = host_parent(host) == device_root();
+        const std::string& host = mapped->relative;
+        const bool top_level = host.find('/') == std::string::npos;
         WIN32_FIND_DATAW record;
         if (record_for(host, from_utf8(host.substr(host.rfind('/') + 1)), top_level, record))
             records.push_back(record);
@@ -170,11 +183,11 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     if (!mapped)
         return INVALID_HANDLE_VALUE;
     HostEntry entry;
-    if (!mapped->exists || !read_entry(mapped->path, entry) || !entry.directory) {
+    if (!mapped->exists || !read_entry_beneath(mapped->relative, entry) || !entry.directory) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    records = list_folder(mapped->path, name, mapped->path == device_root());
+    records = list_folder(mapped->relative, name, mapped->relative.empty());
     return open_find(std::move(records), *data, ERROR_FILE_NOT_FOUND);
 }
 

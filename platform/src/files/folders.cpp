@@ -1,8 +1,11 @@
 // Folders: creating and removing them, and the free space of the volume that holds one.
+#include "beneath.h"
 #include "free_space_limit.h"
 #include "host_files.h"
 
 #include <algorithm>
+#include <fcntl.h>
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -26,7 +29,9 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (mkdir(mapped->path.c_str(), 0777) != 0) {
+    BeneathEntry entry;
+    if (!open_parent_beneath(mapped->relative, entry) ||
+        mkdirat(entry.folder.get(), entry.name.c_str(), 0777) != 0) {
         SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
                      : errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                        : error_from_errno(errno));
@@ -44,19 +49,21 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     if (!mapped)
         return FALSE;
     struct stat st;
-    if (!mapped->exists || stat(mapped->path.c_str(), &st) != 0) {
-        SetLastError(missing_error(*mapped));
+    if (!mapped->exists || !stat_beneath(mapped->relative, st)) {
+        SetLastError(mapped->exists && leaves_root(errno) ? ERROR_ACCESS_DENIED
+                                                          : missing_error(*mapped));
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (mapped->path == device_root()) {
+    BeneathEntry entry;
+    if (mapped->relative.empty() || !open_parent_beneath(mapped->relative, entry)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (rmdir(mapped->path.c_str()) != 0) {
+    if (unlinkat(entry.folder.get(), entry.name.c_str(), AT_REMOVEDIR) != 0) {
         SetLastError(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : error_from_errno(errno));
         return FALSE;
     }
@@ -72,8 +79,9 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR path, PULARGE_INTEGER free_to_caller, PULARGE_I
         SetLastError(missing_error(*mapped));
         return FALSE;
     }
+    UniqueFd folder(open_beneath(mapped->relative, O_PATH));
     struct statvfs volume;
-    if (statvfs(mapped->path.c_str(), &volume) != 0) {
+    if (folder.get() < 0 || fstatvfs(folder.get(), &volume) != 0) {
         SetLastError(error_from_errno(errno));
         return FALSE;
     }

@@ -1,4 +1,5 @@
 #include "host_files.h"
+#include "beneath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,12 @@ constexpr unsigned kStatxMask =
 UniqueFd::~UniqueFd() {
     if (fd_ >= 0)
         close(fd_);
+}
+
+void UniqueFd::reset(int fd) {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = fd;
 }
 
 DWORD error_from_errno(int error, DWORD fallback) {
@@ -78,7 +85,7 @@ DWORD missing_error(const HostPath& path) {
     if (!path.parent_exists)
         return ERROR_PATH_NOT_FOUND;
     struct stat st;
-    if (stat(host_parent(path.path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!stat_beneath(relative_parent(path.relative), st) || !S_ISDIR(st.st_mode))
         return ERROR_PATH_NOT_FOUND;
     return ERROR_FILE_NOT_FOUND;
 }
@@ -89,14 +96,6 @@ FILETIME filetime_from(std::int64_t seconds, std::int64_t nanoseconds) {
     if (since_1601 >= 0)
         ticks = std::uint64_t(since_1601) * 10'000'000u + std::uint64_t(nanoseconds / 100);
     return FILETIME{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
-}
-
-bool read_entry(const std::string& host_path, HostEntry& entry) {
-    struct statx st;
-    if (statx(AT_FDCWD, host_path.c_str(), 0, kStatxMask, &st) != 0)
-        return false;
-    fill_from_statx(st, entry);
-    return true;
 }
 
 bool read_entry(int fd, HostEntry& entry) {
@@ -120,14 +119,6 @@ bool fill_find_data(const HostEntry& entry, std::u16string_view name, WIN32_FIND
     name.copy(data.cFileName, name.size());
     data.cFileName[name.size()] = 0;
     return true;
-}
-
-bool vanished(const std::string& host_path) {
-    int saved = errno;
-    struct stat st;
-    bool gone = lstat(host_path.c_str(), &st) != 0 && errno == ENOENT;
-    errno = saved;
-    return gone;
 }
 
 std::string host_parent(const std::string& host_path) {

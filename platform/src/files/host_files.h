@@ -23,6 +23,7 @@ public:
         fd_ = -1;
         return fd;
     }
+    void reset(int fd = -1);
 
 private:
     int fd_ = -1;
@@ -49,15 +50,11 @@ struct HostEntry {
     FILETIME write{};
 };
 
-// Facts about a host path (links followed) or an open descriptor; false with errno set.
-bool read_entry(const std::string& host_path, HostEntry& entry);
+// Facts about an open descriptor; false with errno set.
 bool read_entry(int fd, HostEntry& entry);
 
 // Fills a find record; false when the name does not fit.
 bool fill_find_data(const HostEntry& entry, std::u16string_view name, WIN32_FIND_DATAW& data);
-
-// Whether nothing, not even a dangling link, is left at a host path (errno is kept).
-bool vanished(const std::string& host_path);
 
 // The host folder that holds a host path, and the last name of a handheld path.
 std::string host_parent(const std::string& host_path);

@@ -1,5 +1,6 @@
 // Storage cards from the device's settings, and their enumeration.
 #include "storage_cards.h"
+#include "beneath.h"
 #include "find_object.h"
 
 #include "../device_settings.h"
@@ -30,7 +31,7 @@ std::vector<StorageCard> storage_cards() {
         if (!mapped || !mapped->exists)
             continue;
         StorageCard card;
-        if (!read_entry(mapped->path, card.entry) || !card.entry.directory)
+        if (!read_entry_beneath(mapped->relative, card.entry) || !card.entry.directory)
             continue;
         card.entry.attributes |= FILE_ATTRIBUTE_TEMPORARY;
         card.name = from_utf8(mapped->path.substr(mapped->path.rfind('/') + 1));

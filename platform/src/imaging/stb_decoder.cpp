@@ -7,12 +7,14 @@
 
 // stb_image is compiled here, private to the platform library, without the sanitizers'
 // undefined-behaviour checks (its integer tricks are deliberate) and without its warnings.
+#if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wall"
 #pragma clang diagnostic ignored "-Wextra"
 #pragma clang diagnostic ignored "-Wunused-function"
 #pragma clang diagnostic ignored "-Wimplicit-fallthrough"
 #pragma clang attribute push(__attribute__((no_sanitize("undefined"))), apply_to = function)
+#endif
 // Zeroed allocations: a JPEG that uses a Huffman table it never defined must meet an empty
 // table, not whatever the memory held before.
 #define STBI_MALLOC(size) std::calloc(1, size)
@@ -28,8 +30,10 @@
 #define STBI_ONLY_GIF
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb/stb_image.h>
+#if defined(__clang__)
 #pragma clang attribute pop
 #pragma clang diagnostic pop
+#endif
 
 namespace platform::imaging {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The handheld's system libraries as tables of entry points inside the platform. The area that
 // implements an entry point registers it here (at static initialisation, for example):
-//     register_builtin_export(u"phone.dll", "PhoneMakeCall", reinterpret_cast<FARPROC>(&f));
+//     register_builtin_export(u"phone.dll", "PhoneMakeCall",
+//                             reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&f)));
 // An export by ordinal N is registered under the name "ordinal_N".
 #include "platform/library.h"
 

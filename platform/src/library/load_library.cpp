@@ -1,5 +1,5 @@
 // LoadLibraryW, GetProcAddressW, FreeLibrary and GetModuleHandleW.
-#include "../files/device_root.h"
+#include "../files/beneath.h"
 #include "module_table.h"
 
 #include "platform/kernel.h"
@@ -74,7 +74,8 @@ std::optional<Found> locate(LPCWSTR text) {
             return Found{builtin, builtin_name(*builtin), std::string()};
     for (const std::u16string& path : candidates(name)) {
         std::optional<HostPath> host = map_path(path);
-        if (host && host->exists)
+        struct stat st;
+        if (host && host->exists && stat_beneath(host->relative, st))
             return Found{nullptr, path, host->path};
     }
     return std::nullopt;

@@ -1,13 +1,13 @@
 // Starting programs and shortcuts. A program is a host executable in the device root, started
 // with its command line as one argument; documents have no handlers on this device.
-#include "../files/device_root.h"
+#include "../files/beneath.h"
 #include "process_object.h"
 
 #include "platform/shell.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -29,10 +29,24 @@ bool ends_with_ci(const std::u16string& text, std::u16string_view suffix) {
 
 // A shortcut holds "<n>#<command line>"; the command line is a target, quoted or not, and
 // its arguments.
-bool read_shortcut(const std::string& host, std::u16string& target, std::u16string& arguments) {
-    std::ifstream in(host, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > 4096)
+bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
+    UniqueFd file(open_beneath(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    constexpr std::size_t kLargest = 4096;
+    std::string bytes(kLargest + 1, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        ssize_t n = read(file.get(), bytes.data() + size, bytes.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        size += std::size_t(n);
+    }
+    bytes.resize(size);
+    if (bytes.size() > kLargest)
         return false;
     std::size_t hash = bytes.find('#');
     if (hash == std::string::npos || hash == 0)
@@ -127,7 +141,7 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     }
     if (ends_with_ci(file, u".lnk")) {
         std::u16string target, arguments;
-        if (!read_shortcut(mapped->path, target, arguments)) {
+        if (!read_shortcut(mapped->relative, target, arguments)) {
             SetLastError(ERROR_BAD_FORMAT);
             return FALSE;
         }
@@ -145,7 +159,7 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
         mapped = target_path;
     }
     struct stat st;
-    if (stat(mapped->path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR)) {
+    if (!stat_beneath(mapped->relative, st) || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR)) {
         SetLastError(ERROR_NO_ASSOCIATION);
         return FALSE;
     }

@@ -37,7 +37,8 @@ LONG phone_make_call(PHONEMAKECALLINFO* info) {
 }
 
 const bool registered = platform::library::register_builtin_export(
-    u"phone.dll", "PhoneMakeCall", reinterpret_cast<FARPROC>(&phone_make_call));
+    u"phone.dll", "PhoneMakeCall",
+    reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&phone_make_call)));
 
 } // namespace
 } // namespace platform::tapi

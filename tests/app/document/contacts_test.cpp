@@ -39,8 +39,9 @@ protected:
             c->put_MobileTelephoneNumber(CComBSTR(s.mobile));
             c->put_BusinessTelephoneNumber(CComBSTR(s.business));
             c->put_HomeTelephoneNumber(CComBSTR(s.home));
-            if (s.oid)
+            if (s.oid) {
                 EXPECT_EQ(c->put_Oid(LONG(s.oid)), S_OK);
+            }
             EXPECT_EQ(c->Save(), S_OK);
             LONG oid = 0;
             c->get_Oid(&oid);

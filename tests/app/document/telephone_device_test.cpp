@@ -36,8 +36,9 @@ protected:
         ASSERT_EQ(devicectl({"status"}).exit_code, 0) << "the device did not start";
     }
     void TearDown() override {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
     }
 
     test_support::TempDeviceRoot root_;
@@ -158,8 +159,8 @@ TEST_F(TelephoneDevice, NothingIsDeliveredAfterTheTelephoneEnds) {
 TEST_F(TelephoneDevice, TheDialerPlacesCallsTheDeviceLists) {
     HMODULE phone_library = LoadLibraryW(u"phone.dll");
     ASSERT_NE(phone_library, nullptr);
-    auto make_call =
-        reinterpret_cast<PFN_PhoneMakeCall>(GetProcAddressW(phone_library, u"PhoneMakeCall"));
+    auto make_call = reinterpret_cast<PFN_PhoneMakeCall>(
+        reinterpret_cast<void (*)()>(GetProcAddressW(phone_library, u"PhoneMakeCall")));
     ASSERT_NE(make_call, nullptr);
     PHONEMAKECALLINFO info{};
     info.cbSize = sizeof info;
@@ -244,8 +245,8 @@ TEST_F(TelephoneWithoutTelephonyDevice, InitialisationFailsAndThereAreNoLines) {
     EXPECT_NE(devicectl({"ring", "5551234"}).exit_code, 0);
 
     HMODULE phone_library = LoadLibraryW(u"phone.dll");
-    auto make_call =
-        reinterpret_cast<PFN_PhoneMakeCall>(GetProcAddressW(phone_library, u"PhoneMakeCall"));
+    auto make_call = reinterpret_cast<PFN_PhoneMakeCall>(
+        reinterpret_cast<void (*)()>(GetProcAddressW(phone_library, u"PhoneMakeCall")));
     ASSERT_NE(make_call, nullptr);
     PHONEMAKECALLINFO info{
         sizeof(PHONEMAKECALLINFO), PMCF_DEFAULT, u"5551234", nullptr, nullptr, nullptr};
