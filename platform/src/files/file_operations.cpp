@@ -216,8 +216,9 @@ BOOL DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
         if (is_root(*from) || is_root(*to))
             return result(ERROR_ACCESS_DENIED);
         struct stat source_st, target_st;
-        if (stat(from->path.c_str(), &source_st) != 0 || stat(to->path.c_str(), &target_st) != 0) {
-            if (errno == ENOENT && (vanished(from->path) || vanished(to->path)))
+        if (!stat_beneath(from->relative, source_st) || !stat_beneath(to->relative, target_st)) {
+            if (errno == ENOENT &&
+                (vanished_beneath(from->relative) || vanished_beneath(to->relative)))
                 continue;
             return result(error_from_errno(errno));
         }
@@ -226,24 +227,24 @@ BOOL DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source) {
             return result(ERROR_ACCESS_DENIED);
         if (same_file(source_st, target_st))
             return result(ERROR_ACCESS_DENIED);
+        BeneathEntry old_entry, new_entry;
+        if (!open_parent_beneath(from->relative, old_entry) ||
+            !open_parent_beneath(to->relative, new_entry))
+            return result(error_from_errno(errno));
         // Neither file may be held: the target's gate is taken around the source's.
         DWORD inner = ERROR_SUCCESS;
-        DWORD error = change_unheld_file(to->path, [&] {
-            inner = change_unheld_file(
-                from->path, [&] { return std::rename(from->path.c_str(), to->path.c_str()); });
+        DWORD error = change_unheld_file(to->relative, [&] {
+            inner = change_unheld_file(from->relative,
+                                       [&] { return rename_entry(old_entry, new_entry, true); });
             return inner == ERROR_SUCCESS ? 0 : -1;
         });
         if (error != ERROR_SUCCESS && error != kLookAgain && inner != ERROR_SUCCESS)
             error = inner;
         if (error == kLookAgain)
             continue;
-        if (error == ERROR_SUCCESS) {
-            // The new name lasts a power loss too.
-            UniqueFd folder(
-                open(host_parent(to->path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder.get() >= 0)
-                fsync(folder.get());
-        }
+        // The new name lasts a power loss too.
+        if (error == ERROR_SUCCESS)
+            fsync(new_entry.folder.get());
         return result(error);
     }
     return result(ERROR_SHARING_VIOLATION);
