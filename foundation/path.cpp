@@ -82,10 +82,13 @@ bool expand(const std::u16string& path, std::u16string& out) {
             break;
         }
         // A program stored in the root folder ("\x.exe") has the root as its folder: an empty
-        // text, so "%app_path%/skins" is "\skins". Only a module path that is not known at all
-        // leaves the macro unresolved.
-        const bool known =
-            macro.source == Source::Special ? !replacement.empty() : !module_paths().full.empty();
+        // text, so "%app_path%/skins" is "\skins". A module path that is not known, or that
+        // names no folder at all, leaves the macro unresolved.
+        const std::u16string& full = module_paths().full;
+        const bool known = macro.source == Source::Special ? !replacement.empty()
+                           : macro.source == Source::Folder
+                               ? full.find_first_of(u"\\/") != std::u16string::npos
+                               : !full.empty();
         if (!known)
             return false;
         result = replacement;
