@@ -30,15 +30,6 @@ using voice_test::quiet;
 constexpr const char* kVoice = "-v en-us -p 50 -s 165";
 constexpr const char16_t* kMagicLink = u"magic commands/word";
 
-std::string wave_file(const std::vector<uint8_t>& samples) {
-    auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
-    const auto size = std::uint32_t(samples.size());
-    return "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-           u32(44100) + u16(2) + u16(16) + "data" + u32(size) +
-           std::string(samples.begin(), samples.end());
-}
-
 std::uint64_t number_after(const std::string& text, const std::string& word) {
     const auto at = text.find(word);
     return at == std::string::npos ? 0
@@ -76,7 +67,7 @@ protected:
     std::uint64_t say(const std::vector<uint8_t>& samples) {
         static int counter = 0;
         const std::string path = root_.path() + "/said" + std::to_string(++counter) + ".wav";
-        app_test::write_host_file(path, wave_file(samples));
+        app_test::write_host_file(path, app_test::wave_file(samples));
         const auto queued = devicectl({"mic", "play", path});
         EXPECT_EQ(queued.exit_code, 0) << queued.err;
         return number_after(queued.out, "ending at position ");
