@@ -86,14 +86,18 @@ TEST_F(DocumentSounds, TheMicrophoneIsOffWhileASoundPlaysAndListensAgainAfterIt)
     EXPECT_EQ(document.recorder->consumer(), &document.air_buffer) << "nothing plays";
 
     document.play_file(u"%app_path%/beep.wav", false);
-    ASSERT_TRUE(wait_for([&] { return !document.player.is_done(); }));
+    // The speaker holds the sound and plays nothing until moved.
+    ASSERT_TRUE(wait_for([] { return PlatformTest_SpeakerPending(0) > 0; }));
+    ASSERT_FALSE(document.player.is_done());
     EXPECT_EQ(document.process_audio(), -1);
     EXPECT_EQ(document.recorder->consumer(), nullptr) << "cut off at the first poll";
     EXPECT_EQ(document.process_audio(), -1);
     EXPECT_EQ(document.recorder->consumer(), nullptr) << "and while the sound plays";
 
-    PlatformTest_AdvanceAudio(kSoundFrames * 4);
-    ASSERT_TRUE(wait_for([&] { return document.player.is_done(); }));
+    ASSERT_TRUE(wait_for([&] {
+        PlatformTest_AdvanceAudio(kSoundFrames);
+        return document.player.is_done();
+    }));
     EXPECT_EQ(document.process_audio(), -1);
     EXPECT_EQ(document.recorder->consumer(), &document.air_buffer) << "back after the sound";
     EXPECT_EQ(document.sound, nullptr) << "a sound read to its end is dropped";
