@@ -19,6 +19,7 @@
 #include "voice/player_pcm.h"
 #include "voice/record_buffer.h"
 #include "voice/recorder_pcm.h"
+#include "voice/wave_file_source.h"
 
 #include <list>
 #include <memory>
@@ -26,6 +27,9 @@
 #include <vector>
 
 class Document;
+
+// Writes a published flag (DWORD 0/1) under the settings key; the caller holds the settings mutex.
+void publish_flag(const char16_t* name, bool value);
 
 // Registration as the one Document of the process, and the observer list in registration order.
 class DocumentObservers : public os::Singleton<Document> {
@@ -68,9 +72,24 @@ public:
     // Loads the magic word's template into the listening engine, then update_magic_state.
     void load_magic_tags();
     void turn_air_recording(bool on);
-    // Stops any recording and publishes "Recording" = 0.
-    void stop_recording();
     bool is_listening() const;
+    // One poll of the listening engine: the index of the tag it heard, or -1.
+    std::int32_t process_audio();
+
+    // ---- utterance recording and training ----
+    // Starts a 2.2 s utterance recording; listening stops meanwhile.
+    void start_recording();
+    // Stops any recording and publishes "Recording" = 0. A magic state change that came in
+    // while an utterance was recorded is applied now.
+    void stop_recording();
+    // Seconds recorded / 2.2, at most 1.0; 0 when not recording.
+    double recording_progress();
+    bool is_recording_utterance() const;
+    // The features of the recorded utterance; false when it holds no frame.
+    bool utterance_features(voice::TagVariant& features);
+    // Makes the command's voice from the recorded utterance, stores its files and commands.xml.
+    // False when nothing was trained: no speech, or no free voice name for a new command.
+    bool train(Command& command);
 
     // ---- trained commands ----
     void load_commands();
@@ -109,7 +128,7 @@ public:
     bool magic_enable = false;
     bool tags_exist = false;
     voice::PlayerPCM player;
-    std::unique_ptr<voice::PcmSource> sound;
+    std::unique_ptr<voice::WaveFileSource> sound;
     std::unique_ptr<voice::RecorderPCM> recorder;
     voice::RecordBuffer record_buffer;
     voice::DurationMeter duration_meter;
@@ -120,6 +139,11 @@ public:
     os::Timer phone_timer;
 
 private:
+    // update_magic_state was asked for while an utterance was recorded.
+    bool magic_state_pending_ = false;
+    // Unlinks and drops the recorder and both audio paths, and publishes "Recording" = 0.
+    void stop_audio_path();
+
     bool valid_command(const Command& command);
     void keep_damaged_commands_file();
 };

@@ -32,11 +32,11 @@ const char* yes_no(bool value) {
     return value ? "true" : "false";
 }
 
-void publish(const char16_t* name, bool value) {
+} // namespace
+
+void publish_flag(const char16_t* name, bool value) {
     os::reg_write_dword(kSettingsKey, name, value ? 1 : 0);
 }
-
-} // namespace
 
 void Document::load_settings() {
     {
@@ -60,6 +60,14 @@ void Document::save_settings() {
 }
 
 void Document::update_magic_state() {
+    // A call, a power change or a "magic" command line while an utterance is recorded would
+    // take the microphone from it; the change waits for the recording's end.
+    if (is_recording_utterance()) {
+        os::log_stream() << "update_magic_state deferred while recording\n";
+        magic_state_pending_ = true;
+        return;
+    }
+    magic_state_pending_ = false;
     magic_enable = false;
     tags_exist = false;
     for (const Command& c : commands) {
@@ -75,8 +83,8 @@ void Document::update_magic_state() {
         // Held for the registry only: opening the microphone and the observers' work must not
         // keep the Today item waiting.
         os::NamedMutexLock lock(kSettingsMutex);
-        publish(u"MagicEnable", magic_enable);
-        publish(u"TagsExist", tags_exist);
+        publish_flag(u"MagicEnable", magic_enable);
+        publish_flag(u"TagsExist", tags_exist);
     }
     turn_air_recording(user_wants_magic && magic_enable);
     notify(EVENT_MAGIC_STATE);
@@ -100,7 +108,7 @@ void Document::turn_air_recording(bool on) {
     os::log_stream() << "turn_air_recording " << yes_no(on) << "\n";
     stop_sound();
     if (!on) {
-        stop_recording();
+        stop_audio_path();
         return;
     }
     air_engine.reset();
@@ -110,15 +118,4 @@ void Document::turn_air_recording(bool on) {
     recorder = std::make_unique<voice::RecorderPCM>(1, 22050, 16);
     recorder->set_consumer(&air_buffer);
     recorder->start();
-}
-
-void Document::stop_recording() {
-    if (recorder) {
-        recorder->set_consumer(nullptr);
-        recorder.reset();
-        duration_meter.set_consumer(nullptr);
-        air_buffer.set_consumer(nullptr);
-    }
-    os::NamedMutexLock lock(kSettingsMutex);
-    publish(u"Recording", false);
 }

@@ -2,13 +2,16 @@
 #include "app/document/document.h"
 
 #include "foundation/log.h"
+#include "foundation/stopwatch.h"
 
 #include "platform/kernel.h"
-#include "voice/wave_file_source.h"
 
 namespace {
 
 constexpr DWORD kWaitStepMs = 10;
+// Beyond its length a sound may wait for the player's buffers; a player that never finishes
+// (a speaker that cannot play) must not hold the UI thread for ever.
+constexpr double kWaitMarginSeconds = 1.5;
 
 } // namespace
 
@@ -24,7 +27,12 @@ void Document::play_file(const std::u16string& path, bool wait) {
     sound = std::make_unique<voice::WaveFileSource>(path);
     sound->set_consumer(&player);
     player.start();
-    while (wait && !player.is_done())
+    // A file that cannot be opened has been played already.
+    if (!wait || !sound->is_ok())
+        return;
+    const double bound = sound->duration() + kWaitMarginSeconds;
+    const os::Stopwatch waited;
+    while (!player.is_done() && waited.elapsed() < bound)
         Sleep(kWaitStepMs);
 }
 

@@ -5,6 +5,8 @@
 //                        "saving" after the first two saves
 //   save-full A B        saves A commands, then B commands with files limited to 4 KiB, as on a
 //                        full disk; says "saved" or "refused" for the second save
+//   train-forever WAV    trains three commands again and again from the speech in WAV, played
+//                        by the scripted microphone; says "training" once each was trained
 //   read-state           under the settings mutex, prints the published state
 #include "app/document/document.h"
 
@@ -12,7 +14,11 @@
 #include "foundation/named_mutex_lock.h"
 #include "foundation/registry.h"
 
+#include "voice/wave_file_source.h"
+
 #include "platform/com_ptr.h"
+#include "platform/kernel.h"
+#include "platform/wave_test_hooks.h"
 
 #include <csignal>
 #include <cstdio>
@@ -40,6 +46,10 @@ std::vector<Command> magic_commands(int count) {
         list.push_back(c);
     }
     return list;
+}
+
+std::u16string wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
 }
 
 std::string state(const char16_t* name) {
@@ -75,6 +85,35 @@ int main(int argc, char** argv) {
             document.save_commands();
             if (round == 1)
                 say("saving");
+        }
+    }
+    if (verb == "train-forever" && argc == 3) {
+        // The process's own microphone, moved here; no speaker, so nothing waits for a sound.
+        PlatformTest_UseScriptedAudio(TRUE, FALSE);
+        voice::WaveFileSource speech(wide(argv[2]));
+        const voice::PcmBuffer samples = speech.get_data(speech.data_length() / 2);
+        for (int n = 0;; ++n) {
+            PlatformTest_QueueMicrophone(samples.data.data(), DWORD(samples.size()));
+            document.start_recording();
+            // The microphone moves only once the recorder's device has started; a block at a time,
+            // never more than one ahead of what arrived.
+            const ULONGLONG base = PlatformTest_MicrophonePosition();
+            while (document.recording_progress() < 1.0) {
+                const double blocks = document.duration_meter.seconds() / 0.2;
+                if (double(PlatformTest_MicrophonePosition() - base) < (blocks + 1) * 4410)
+                    PlatformTest_AdvanceAudio(4410);
+                Sleep(1);
+            }
+            // Three commands trained again and again, so their files are replaced.
+            Command command(TYPE_MAGIC, u"Word",
+                            u"magic commands/word " + wide(std::to_string(n % 3)), 0);
+            std::size_t index = 0;
+            if (find_command(document.commands, command, index))
+                command = document.commands[index];
+            if (!document.train(command))
+                return 1;
+            if (n == 3)
+                say("training");
         }
     }
     if (verb == "save-full" && argc == 4) {

@@ -4,6 +4,9 @@
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
+#include "tests/voice/spoken_words.h"
+
+#include "voice/wave_file_source.h"
 
 #include "foundation/registry.h"
 
@@ -139,6 +142,44 @@ TEST(DocumentSaveKilled, ASaveCutByKillLeavesTheOldOrTheNewFileNeverABrokenOne) 
         const int count = whole_commands(read_host_file(xml));
         EXPECT_TRUE(count == 150 || count == 400) << count << " commands";
     }
+}
+
+TEST(DocumentTrainingKilled, AKillDuringTrainingLeavesEveryTrainedCommandWhole) {
+    test_support::TempDeviceRoot root;
+    setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+    share_program_folder();
+    std::filesystem::create_directories(app_test::host(root, u"%app_path%"));
+    const auto word = voice_test::speak(root, "computer", "-v en-us -p 50 -s 165");
+    ASSERT_FALSE(word.empty());
+    app_test::write_host_file(root.host_path("/Temp/word.wav"),
+                              app_test::wave_file(voice_test::in_window(word, 8820, 48510)));
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2; ++round) {
+        Child trainer({app_helper(), "train-forever", "\\Temp\\word.wav"});
+        ASSERT_EQ(trainer.read_line(), "training");
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 60));
+        trainer.kill(SIGKILL);
+        trainer.wait();
+    }
+
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    {
+        os::CActiveScheduler scheduler(nullptr, u"TegumarClass_Document");
+        Document document;
+        document.load_commands();
+        EXPECT_EQ(document.commands.size(), 3u);
+        EXPECT_EQ(whole_commands(
+                      read_host_file(app_test::host(root, u"%app_path%/commands/commands.xml"))),
+                  int(document.commands.size()))
+            << "every stored command kept";
+        for (const Command& c : document.commands) {
+            EXPECT_FALSE(c.tag.is_null()) << "the template of a stored command is whole";
+            voice::WaveFileSource wave(voice_wave_path(c.voice));
+            EXPECT_TRUE(wave.is_ok());
+            EXPECT_GT(wave.data_length(), 0);
+        }
+    }
+    CoUninitialize();
 }
 
 TEST(DocumentSaveFull, ASaveThatDoesNotFitLeavesTheOldFileWhole) {
