@@ -13,6 +13,8 @@
 
 #include "platform/message.h"
 
+#include "platform/window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,11 @@ public:
 class ListeningDevice : public device_test::DeviceTest {
 protected:
     void SetUp() override {
+        // The first question about windows picks this process's own window engine while no
+        // device runs, so the Document's timer window never ties the test to the device, whose
+        // stop at the end would otherwise end the test's process.
+        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+        GetForegroundWindow();
         DeviceTest::SetUp();
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         scheduler_ = std::make_unique<os::CActiveScheduler>(nullptr, u"TegumarClass_Document");
