@@ -27,59 +27,54 @@ void append_reference(std::string& out, char c) {
     out += ';';
 }
 
-// A carriage return is written as a reference, since a reader turns a raw one into a line feed.
-// Text of nothing but white space is written as references too, since a reader drops it.
+// Appends one character of a text or an attribute value, escaped where a reader would take it
+// for markup or change it: a raw carriage return becomes a line feed, and an attribute's tabs and
+// line breaks become spaces.
+void append_escaped(std::string& out, char c, bool in_attribute) {
+    switch (c) {
+    case '&':
+        out += "&amp;";
+        break;
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '"':
+        out += in_attribute ? "&quot;" : "\"";
+        break;
+    case '\t':
+    case '\n':
+        if (in_attribute)
+            append_reference(out, c);
+        else
+            out += c;
+        break;
+    case '\r':
+        append_reference(out, c);
+        break;
+    default:
+        out += c;
+    }
+}
+
+// Text of nothing but white space is written as references, since a reader drops it.
 void print_text(std::string& out, const char* text) {
     bool all_space = true;
     for (const char* c = text; *c && all_space; ++c)
         all_space = is_xml_space(*c);
     for (const char* c = text; *c; ++c) {
-        switch (*c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\r':
+        if (all_space)
             append_reference(out, *c);
-            break;
-        default:
-            if (all_space)
-                append_reference(out, *c);
-            else
-                out += *c;
-        }
+        else
+            append_escaped(out, *c, false);
     }
 }
 
 void print_attribute_value(std::string& out, const char* text) {
-    for (const char* c = text; *c; ++c) {
-        switch (*c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-        case '\n':
-        case '\r':
-            append_reference(out, *c);
-            break;
-        default:
-            out += *c;
-        }
-    }
+    for (const char* c = text; *c; ++c)
+        append_escaped(out, *c, true);
 }
 
 // "]]>" would end the section early, so the section is split before its ">".
