@@ -55,16 +55,18 @@ protected:
         setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
     }
     void TearDown() override {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
         if (HasFailure())
             std::cerr << "device log:\n" << device_log();
     }
 
     // A device with its shell, once the shell's windows are up.
     void start(std::vector<std::string> options) {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0);
+        }
         device_.reset();
         options.push_back("--shell");
         options.push_back("on");
@@ -114,8 +116,9 @@ TEST_F(ShellDevice, DesktopLiesUnderTheWorkAreaAndTheTitleStripOnTopForEachProfi
         EXPECT_NE(picture.at(c.width / 2, c.bar / 2), kDesktop) << "the strip is painted";
         EXPECT_EQ(picture.at(c.width / 2, c.bar + 2), kDesktop) << "the desktop";
         EXPECT_EQ(picture.at(c.width / 2, c.height - c.bar - 1), kDesktop);
-        if (std::string(c.strip_class) == "tray")
+        if (std::string(c.strip_class) == "tray") {
             EXPECT_EQ(devicectl({"sip", "up"}).exit_code, 1) << "a Smartphone has no panel";
+        }
     }
 }
 
@@ -133,8 +136,9 @@ TEST_F(ShellDevice, InputPanelComesUpAboveTheMenuBarAndTypesIntoTheWindowInFront
     ASSERT_EQ(devicectl({"tap", "12", "244"}).exit_code, 0);
     EXPECT_EQ(notes.line(), "main char 0x71") << "a character, without a key press";
     for (const Listed& w : windows())
-        if (w.foreground)
+        if (w.foreground) {
             EXPECT_EQ(w.pid, std::to_string(notes.pid())) << "the panel never takes the front";
+        }
 
     EXPECT_EQ(devicectl({"sip", "down"}).out, "input panel: down\n");
     EXPECT_EQ(notes.line(), "setting 0xE0 240x320");
@@ -180,8 +184,9 @@ TEST_F(ShellDevice, TitleShowsTheWindowInFrontAndItsOkTapReachesItAsIdok) {
     std::vector<Listed> list = windows();
     ASSERT_FALSE(list.empty());
     for (const Listed& w : list)
-        if (w.foreground)
+        if (w.foreground) {
             EXPECT_EQ(w.pid, std::to_string(notes.pid())) << "the strip never takes the front";
+        }
 
     notes.tell("ok hide");
     EXPECT_EQ(notes.line(), "ok changed");

@@ -144,17 +144,19 @@ TEST_F(ActiveBufferThreads, DestructionRightAfterAPushNeverHangs) {
         auto fresh = std::make_unique<ActiveBuffer>();
         fresh->set_consumer(&sink);
         fresh->on_data(counting_buffer(4, static_cast<uint8_t>(i)));
-        if (i % 2)
+        if (i % 2) {
             ASSERT_TRUE(sink.wait_for(1));
+        }
         fresh->set_consumer(nullptr); // waits for a delivery in progress
         const int delivered = sink.count();
         fresh.reset();
         // The one buffer arrived at most once, whole, and nothing came after the unlinking.
         EXPECT_EQ(sink.count(), delivered);
         ASSERT_LE(delivered, 1);
-        if (delivered == 1)
+        if (delivered == 1) {
             EXPECT_EQ(voice_test::bytes_of(sink.received()[0]),
                       voice_test::bytes_of(counting_buffer(4, static_cast<uint8_t>(i))));
+        }
     }
 }
 
