@@ -1,6 +1,7 @@
 // The device's power and display as programs reach them through the platform (display escapes,
 // power status, idle timer) and as devicectl drives and shows them.
 #include "tests/device/device_fixture.h"
+#include "tests/device/screen_picture.h"
 #include "tests/device/steered_process.h"
 
 #include "platform/gdi.h"
@@ -8,20 +9,6 @@
 
 #include <cstdint>
 #include <vector>
-
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wall"
-#pragma clang diagnostic ignored "-Wextra"
-#pragma clang diagnostic ignored "-Wunused-function"
-#endif
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
 namespace device_test {
 namespace {
@@ -42,20 +29,13 @@ protected:
                          nullptr);
     }
     // The colour at a point of a screenshot, 0xRRGGBB.
-    std::uint32_t screen_at(int x, int y) {
-        const std::string path = root_.path() + "/shot.png";
-        EXPECT_EQ(devicectl({"sync"}).exit_code, 0);
-        EXPECT_EQ(devicectl({"screenshot", path}).exit_code, 0);
-        int w = 0, h = 0, channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
-        if (!data || x >= w || y >= h) {
+    static std::uint32_t screen_at(int x, int y) {
+        const Picture picture = screenshot();
+        if (x >= picture.width || y >= picture.height) {
             ADD_FAILURE() << "no screenshot";
             return 0xDEAD;
         }
-        const unsigned char* p = data + (std::size_t(y) * w + x) * 3;
-        const std::uint32_t colour = std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
-        stbi_image_free(data);
-        return colour;
+        return picture.at(x, y);
     }
 };
 
