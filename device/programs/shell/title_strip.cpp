@@ -64,8 +64,8 @@ void paint(HWND window, const StripState& state) {
     const int tile = height / 5 > 2 ? height / 5 : 2;
     const int gap = tile / 4 + 1;
     const int mark_left = height / 4, mark_top = (height - 2 * tile - gap) / 2;
-    const COLORREF tiles[] = {RGB(0xF2, 0x6B, 0x3A), RGB(0x7F, 0xBA, 0x00), RGB(0x00, 0xA4, 0xEF),
-                              RGB(0xFF, 0xB9, 0x00)};
+    const COLORREF tiles[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0xB8, 0xCF, 0xF2), RGB(0xB8, 0xCF, 0xF2),
+                              RGB(0xFF, 0xFF, 0xFF)};
     for (int i = 0; i < 4; ++i) {
         const int x = mark_left + (i % 2) * (tile + gap), y = mark_top + (i / 2) * (tile + gap);
         fill_solid(dc, RECT{x, y, x + tile, y + tile}, tiles[i]);
