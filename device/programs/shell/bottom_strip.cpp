@@ -9,8 +9,7 @@ namespace {
 constexpr char16_t kClass[] = u"ShellMenuBarStrip";
 
 void place(HWND window) {
-    const RECT menu = bar_places().menu;
-    MoveWindow(window, menu.left, menu.top, menu.right - menu.left, menu.bottom - menu.top, TRUE);
+    move_to(window, bar_places().menu);
 }
 
 LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

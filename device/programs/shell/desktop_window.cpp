@@ -9,8 +9,7 @@ namespace {
 constexpr char16_t kClass[] = u"DesktopExplorerWindow";
 
 void place(HWND window) {
-    const RECT work = bar_places().work;
-    MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+    move_to(window, bar_places().work);
 }
 
 LRESULT desktop_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

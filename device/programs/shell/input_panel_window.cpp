@@ -1,6 +1,7 @@
 #include "device/programs/shell/input_panel_window.h"
 
 #include "device/programs/shell/shell_look.h"
+#include "device/programs/shell/work_area.h"
 
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -79,8 +80,7 @@ void follow_panel(HWND window) {
     info.cbSize = sizeof info;
     if (!SHSipInfo(SPI_GETSIPINFO, 0, &info, 0))
         return;
-    const RECT& r = info.rcSipRect;
-    MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    move_to(window, info.rcSipRect);
     ShowWindow(window, (info.fdwFlags & SIPF_ON) ? SW_SHOWNA : SW_HIDE);
 }
 

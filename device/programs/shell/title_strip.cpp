@@ -133,12 +133,8 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             refresh(window, *state);
         return 0;
     case WM_SETTINGCHANGE:
-        if (wparam == SETTINGCHANGE_RESET) {
-            const BarPlaces places = bar_places();
-            MoveWindow(window, places.title.left, places.title.top,
-                       places.title.right - places.title.left,
-                       places.title.bottom - places.title.top, TRUE);
-        }
+        if (wparam == SETTINGCHANGE_RESET)
+            move_to(window, bar_places().title);
         return 0;
     case WM_PAINT:
         if (state)

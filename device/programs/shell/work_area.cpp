@@ -12,4 +12,9 @@ BarPlaces bar_places() {
     return BarPlaces{RECT{0, 0, width, work.top}, work, RECT{0, work.bottom, width, height}};
 }
 
+void move_to(HWND window, const RECT& place) {
+    MoveWindow(window, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               TRUE);
+}
+
 } // namespace shell

@@ -13,4 +13,7 @@ struct BarPlaces {
 
 BarPlaces bar_places();
 
+// Moves and sizes a window to a screen rectangle.
+void move_to(HWND window, const RECT& place);
+
 } // namespace shell

@@ -324,11 +324,7 @@ BOOL HttpQueryInfoW(HINTERNET request, DWORD info_level, LPVOID buffer, LPDWORD 
         return fail(ERROR_INVALID_PARAMETER);
     if (info_level != HTTP_QUERY_RAW_HEADERS)
         return fail(ERROR_HTTP_HEADER_NOT_FOUND);
-    std::shared_ptr<HttpTransfer> transfer;
-    {
-        std::lock_guard<std::mutex> guard(target->lock);
-        transfer = target->transfer;
-    }
+    std::shared_ptr<HttpTransfer> transfer = target->current_transfer();
     if (!transfer)
         return fail(ERROR_HTTP_HEADER_NOT_FOUND);
     std::u16string block;
@@ -355,11 +351,7 @@ BOOL InternetQueryDataAvailable(HINTERNET request, LPDWORD available, DWORD flag
         return fail(ERROR_INVALID_HANDLE);
     if (!available)
         return fail(ERROR_INVALID_PARAMETER);
-    std::shared_ptr<HttpTransfer> transfer;
-    {
-        std::lock_guard<std::mutex> guard(target->lock);
-        transfer = target->transfer;
-    }
+    std::shared_ptr<HttpTransfer> transfer = target->current_transfer();
     if (!transfer)
         return fail(ERROR_INVALID_PARAMETER);
     DWORD error = 0;
@@ -372,11 +364,7 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD to_read, LPDWORD r
         return fail(ERROR_INVALID_HANDLE);
     if (!read || (!buffer && to_read > 0))
         return fail(ERROR_INVALID_PARAMETER);
-    std::shared_ptr<HttpTransfer> transfer;
-    {
-        std::lock_guard<std::mutex> guard(target->lock);
-        transfer = target->transfer;
-    }
+    std::shared_ptr<HttpTransfer> transfer = target->current_transfer();
     if (!transfer)
         return fail(ERROR_INVALID_PARAMETER);
     DWORD error = 0;

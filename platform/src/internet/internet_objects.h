@@ -38,6 +38,12 @@ struct Request : InternetObject {
     std::mutex lock; // guards the headers and the transfer pointer
     std::vector<std::pair<std::string, std::string>> headers;
     std::shared_ptr<HttpTransfer> transfer;
+
+    // The transfer under way, taken under the lock; null before the request was sent.
+    std::shared_ptr<HttpTransfer> current_transfer() {
+        std::lock_guard<std::mutex> guard(lock);
+        return transfer;
+    }
 };
 
 template <class T>
