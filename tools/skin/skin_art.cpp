@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <sstream>
 
 namespace skin_tools {
@@ -68,13 +69,17 @@ double distance(Vec p, Vec c) {
     return std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y));
 }
 
-std::vector<Vec> star() {
-    std::vector<Vec> points;
-    for (int i = 0; i < 10; ++i) {
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const double r = i % 2 == 0 ? 0.5 : 0.2;
-        points.push_back({0.5 + r * std::cos(angle), 0.54 + r * std::sin(angle)});
-    }
+// The five-pointed star, made once.
+const std::vector<Vec>& star() {
+    static const std::vector<Vec> points = [] {
+        std::vector<Vec> made;
+        for (int i = 0; i < 10; ++i) {
+            const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+            const double r = i % 2 == 0 ? 0.5 : 0.2;
+            made.push_back({0.5 + r * std::cos(angle), 0.54 + r * std::sin(angle)});
+        }
+        return made;
+    }();
     return points;
 }
 
