@@ -21,6 +21,8 @@
 #include "voice/recorder_pcm.h"
 #include "voice/wave_file_source.h"
 
+#include "platform/window_types.h"
+
 #include <list>
 #include <memory>
 #include <string>
@@ -99,6 +101,36 @@ public:
     void remove_command(std::vector<Command>& list, const Command& command);
     void delete_command(Command& command);
 
+    // ---- available commands ----
+    // Rebuilds `available` for `selected_type`, marks the trained entries, sorts the list and
+    // tells the observers (EVENT_COMMANDS_CHANGED).
+    void build_available();
+    // The entries of a type as the device offers them now, untrained and unsorted.
+    std::vector<Command> collect_available(std::int32_t type);
+
+    // ---- recognition and execution ----
+    // Scores the recorded utterance against every eligible trained command (contacts, programs,
+    // macros and "magic commands/off"); the best score, 0 when none scored above 0. `best` keeps
+    // its content unless a command scored higher.
+    float recognize(Command& best);
+    // Remembers the window in front, the one "close active task" closes. Recording an utterance
+    // does this, so the window is the one the user saw when the recognition began.
+    void remember_active_task();
+    HWND active_task() const { return active_task_; }
+    // Carries the command out, when the device still offers it: what it names is looked up
+    // afresh among the available commands of its type. Always 0.
+    std::int32_t execute(HWND main_window, const Command& command);
+    // Whether execute would carry the command out.
+    bool can_execute(const Command& command);
+    // The macro recorder's folder ("InstallDir" of its registry key); empty when not installed.
+    std::u16string macro_recorder_dir();
+    // The recorder's program, or empty after telling the user that it is missing (and offering
+    // its installation when the cabinet is at hand).
+    std::u16string find_macro_recorder(HWND owner);
+    // Forgets a trained macro and deletes its shortcut and macro file, when the command names a
+    // shortcut of the recorder's folder. False when it names anything else.
+    bool delete_macro(Command& command);
+
     // ---- sounds ----
     void play(const Command& command);
     void play_file(const std::u16string& path, bool wait);
@@ -141,9 +173,15 @@ public:
 private:
     // update_magic_state was asked for while an utterance was recorded.
     bool magic_state_pending_ = false;
+    // The window in front when the last utterance recording started.
+    HWND active_task_ = nullptr;
     // Unlinks and drops the recorder and both audio paths, and publishes "Recording" = 0.
     void stop_audio_path();
 
     bool valid_command(const Command& command);
+    // The available entry equal to the command, looked up afresh; false when the device no
+    // longer offers it (or offers it somewhere a command must not reach).
+    bool executable_target(const Command& command, Command& target);
+    void execute_macro(HWND main_window, const Command& target);
     void keep_damaged_commands_file();
 };

@@ -47,6 +47,7 @@ bool Document::is_recording_utterance() const {
 }
 
 void Document::start_recording() {
+    remember_active_task();
     turn_air_recording(false);
     record_buffer.set_length(kUtteranceSeconds);
     duration_meter.reset();
@@ -129,6 +130,7 @@ bool Document::train(Command& command) {
     put_command(commands, command);
     save_commands();
     load_magic_tags();
+    build_available();
     // After the listening is switched: switching it on stops any sound, and the listen poll
     // keeps the microphone off while this one plays.
     play(command);
