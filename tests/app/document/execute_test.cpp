@@ -210,6 +210,37 @@ TEST_F(Execute, BackLightAndPowerSettingsFollowTheDeviceModel) {
     EXPECT_EQ(started_.wait_for(expected.size()), expected);
 }
 
+TEST_F(Execute, DeletingAMacroRemovesOnlyItsShortcutAndMacroFileInTheRecordersFolder) {
+    plant_recorder();
+    write_host_file(root_.host_path("/Program Files/Stepcaster/old/Mail.lnk"), "1#x");
+    Document& d = make_document();
+    struct Case {
+        const char16_t* link;
+        const char* kept; // a file that must stay
+        bool deleted;
+    };
+    const Case cases[] = {
+        {u"\\windows\\start menu\\notes.lnk", "/Windows/Start Menu/Notes.lnk", false},
+        {u"\\program files\\stepcaster\\old\\mail.lnk", "/Program Files/Stepcaster/old/Mail.lnk",
+         false},
+        {u"\\program files\\stepcaster\\stepcaster.exe", "/Program Files/Stepcaster/Stepcaster.exe",
+         false},
+        {u"\\program files\\stepcaster\\mail.lnk", "/Program Files/Stepcaster/Stepcaster.exe",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(liba::narrow(c.link));
+        Command macro(TYPE_MACROS, u"Mail", c.link, 0);
+        macro.voice = u"mail";
+        d.commands = {macro};
+        EXPECT_EQ(d.delete_macro(macro), c.deleted);
+        EXPECT_TRUE(std::filesystem::exists(root_.host_path(c.kept)));
+        EXPECT_EQ(d.commands.empty(), c.deleted);
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_.host_path("/Program Files/Stepcaster/Mail.lnk")));
+    EXPECT_FALSE(std::filesystem::exists(root_.host_path("/Program Files/Stepcaster/Mail.zsc")));
+}
+
 TEST_F(Execute, MagicOffStopsAlwaysOnListeningAndStoresIt) {
     Document& d = make_document();
     d.user_wants_magic = true;

@@ -1,0 +1,83 @@
+// Choosing the trained command a recorded utterance matches best.
+#include "app/document/document.h"
+
+#include "tests/app/document/document_fixture.h"
+#include "tests/voice/spoken_words.h"
+
+#include "voice/tag_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app_test::DocumentTest;
+
+constexpr int kUtteranceSamples = 48510; // 2.2 s
+constexpr int kLeadInSamples = 4410;     // what the recording drops at its start
+
+class Recognition : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        calendar_ = voice_test::speak(root_, "calendar", "-v en-us -s 150");
+        telephone_ = voice_test::speak(root_, "telephone", "-v en-us -s 150");
+        ASSERT_FALSE(calendar_.empty());
+        ASSERT_FALSE(telephone_.empty());
+    }
+    static voice::VoiceTag tag_of(const std::vector<std::uint8_t>& word) {
+        const std::vector<std::uint8_t> audio = voice_test::in_window(word, 4000, 44100);
+        std::array<voice::TagVariant, voice::kVariantCount> variants;
+        int start = 0, end = 0;
+        voice::build_tag(audio.data(), int(audio.size()), start, end, voice::kBuildAllVariants,
+                         variants);
+        return voice::VoiceTag(std::move(variants), 0.2f);
+    }
+    static Command trained(std::int32_t type, const char16_t* link, voice::VoiceTag tag) {
+        Command c(type, link, link, 0);
+        c.voice = link;
+        c.tag = std::move(tag);
+        return c;
+    }
+    void say(Document& d, const std::vector<std::uint8_t>& word) {
+        const std::vector<std::uint8_t> audio =
+            voice_test::in_window(word, kLeadInSamples + 4000, kUtteranceSamples);
+        d.record_buffer.set_length(2.2);
+        d.record_buffer.on_data(voice::PcmBuffer(liba::ByteBuffer(int(audio.size()), audio.data()),
+                                                 voice::kVoiceFormat));
+    }
+    std::vector<std::uint8_t> calendar_, telephone_;
+};
+
+TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
+    Document& d = make_document();
+    d.commands = {trained(TYPE_MAGIC, u"magic commands/word", tag_of(calendar_)),
+                  trained(TYPE_CONTACT, u"0161 496 0000", tag_of(telephone_)),
+                  trained(TYPE_APPLICATION, u"\\a.lnk", tag_of(calendar_)),
+                  trained(TYPE_MACROS, u"\\b.lnk", tag_of(calendar_))};
+    Command best;
+    say(d, calendar_);
+    const float score = d.recognize(best);
+    EXPECT_GT(score, 0.0f);
+    EXPECT_EQ(best.link, u"\\a.lnk") << "the magic word is never a candidate";
+
+    d.commands.insert(d.commands.begin(),
+                      trained(TYPE_MAGIC, u"magic commands/off", tag_of(calendar_)));
+    say(d, calendar_);
+    EXPECT_EQ(d.recognize(best), score);
+    EXPECT_EQ(best.link, u"magic commands/off") << "switching the magic word off can be said";
+
+    say(d, telephone_);
+    d.recognize(best);
+    EXPECT_EQ(best.link, u"0161 496 0000");
+}
+
+TEST_F(Recognition, NothingRecordedChoosesNothing) {
+    Document& d = make_document();
+    d.commands = {trained(TYPE_APPLICATION, u"\\a.lnk", tag_of(calendar_)),
+                  trained(TYPE_APPLICATION, u"\\untrained.lnk", voice::VoiceTag())};
+    Command best(TYPE_CONTACT, u"before", u"1", 0);
+    EXPECT_EQ(d.recognize(best), 0.0f);
+    EXPECT_EQ(best.name, u"before");
+}
+
+} // namespace
