@@ -9,6 +9,7 @@
 
 #include "foundation/registry.h"
 #include "foundation/text.h"
+#include "ui/controls/posted_message_box.h"
 
 #include "platform/kernel.h"
 #include "platform/message.h"
@@ -239,6 +240,22 @@ TEST_F(Execute, DeletingAMacroRemovesOnlyItsShortcutAndMacroFileInTheRecordersFo
     }
     EXPECT_FALSE(std::filesystem::exists(root_.host_path("/Program Files/Stepcaster/Mail.lnk")));
     EXPECT_FALSE(std::filesystem::exists(root_.host_path("/Program Files/Stepcaster/Mail.zsc")));
+}
+
+std::vector<std::u16string> g_boxes;
+void record_box(HWND, const std::u16string& caption, const std::u16string& text) {
+    g_boxes.push_back(caption + u": " + text);
+}
+
+TEST_F(Execute, ACallThatCannotBePlacedIsReported) {
+    const std::int32_t mary = add_contact(u"Mary", u"0161 496 0000");
+    Document& d = make_document();
+    const ui::MessageBoxCall previous = ui::set_message_box_call(record_box);
+    d.execute(nullptr, Command(TYPE_CONTACT, u"Mary mobile", u"0161 496 0000", mary));
+    pump();
+    ui::set_message_box_call(previous);
+    EXPECT_EQ(g_boxes, std::vector<std::u16string>{u"Warning: Call_failed\n0161 496 0000"})
+        << "this device has no telephony";
 }
 
 TEST_F(Execute, MagicOffStopsAlwaysOnListeningAndStoresIt) {
