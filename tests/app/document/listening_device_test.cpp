@@ -138,6 +138,9 @@ TEST_F(ListeningDevice, TrainingStoresTheVoiceFilesAndCommandsAndRetrainingRepla
     Command magic(TYPE_MAGIC, u"word", kMagicLink, 0);
     ASSERT_TRUE(doc().train(magic));
     EXPECT_EQ(magic.voice, u"word");
+    ASSERT_FALSE(doc().available.empty()) << "the available list is built again";
+    EXPECT_EQ(doc().available[0].link, kMagicLink) << "trained, it leads the list";
+    EXPECT_EQ(doc().available[0].voice, u"word");
     EXPECT_EQ(doc().recording_progress(), 0.0);
     EXPECT_EQ(published(u"Recording"), 0u);
 
