@@ -23,10 +23,10 @@ protected:
     }
 
     // A frame node drawing red text with the test font.
-    skin_tools::Element& frame_node(const std::u16string& name, Point size,
-                                    std::vector<std::pair<std::u16string, std::int32_t>> flags,
-                                    std::vector<std::pair<std::u16string, std::u16string>> texts =
-                                        {}) {
+    skin_tools::Element&
+    frame_node(const std::u16string& name, Point size,
+               std::vector<std::pair<std::u16string, std::int32_t>> flags,
+               std::vector<std::pair<std::u16string, std::u16string>> texts = {}) {
         skin_tools::Element& e = add(placed(name, {0, 0}, size));
         e.fonts = {{u"Normal", kFont}};
         e.colors = {{u"Normal", kRedText}, {u"Disabled", kGreenText}};
@@ -102,8 +102,8 @@ TEST_F(FrameTest, WrapBreaksAfterSpacesOrBeforeTheCharacterThatOverflows) {
 
 TEST_F(FrameTest, ExtentAndMeasureCountLinesAsTheyAreDrawn) {
     // Borders: 2 + 3 across, 1 + 4 down.
-    for (auto [name, wrap, auto_size] : {std::tuple{u"wrapped", 1, 1}, std::tuple{u"single", 0, 1},
-                                         std::tuple{u"fixed", 1, 0}}) {
+    for (auto [name, wrap, auto_size] :
+         {std::tuple{u"wrapped", 1, 1}, std::tuple{u"single", 0, 1}, std::tuple{u"fixed", 1, 0}}) {
         skin_tools::Element& e =
             frame_node(name, {45, 20}, {{u"Wrap", wrap}, {u"AutoSize", auto_size}});
         e.points.push_back({u"BorderMin", {2, 1}});
@@ -150,7 +150,7 @@ TEST_F(FrameTest, OneLineFollowsTheAlignmentsInsideTheBorders) {
         {u"LEFT", u"TOP", {0, 0}, {0, 0}, {40, 20}, {0, 0, 15, 12}},
         {u"CENTER", u"VCENTER", {0, 0}, {0, 0}, {40, 20}, {12, 2, 27, 14}},
         {u"RIGHT", u"BOTTOM", {0, 0}, {0, 0}, {40, 20}, {24, 4, 39, 16}},
-        {u"", u"", {0, 0}, {0, 0}, {40, 20}, {12, 2, 27, 14}}, // centred by default
+        {u"", u"", {0, 0}, {0, 0}, {40, 20}, {12, 2, 27, 14}},        // centred by default
         {u"left", u"top", {0, 0}, {0, 0}, {40, 20}, {12, 2, 27, 14}}, // case matters
         {u"LEFT", u"TOP", {4, 3}, {2, 1}, {40, 20}, {4, 3, 19, 15}},
         {u"RIGHT", u"BOTTOM", {4, 3}, {2, 1}, {40, 20}, {22, 3, 37, 15}},
@@ -161,8 +161,8 @@ TEST_F(FrameTest, OneLineFollowsTheAlignmentsInsideTheBorders) {
     };
     int i = 0;
     for (const Case& c : cases) {
-        skin_tools::Element& e = frame_node(u"f" + std::u16string(1, char16_t(u'a' + i++)),
-                                            c.size, {}, {{u"Text", u"ab"}});
+        skin_tools::Element& e = frame_node(u"f" + std::u16string(1, char16_t(u'a' + i++)), c.size,
+                                            {}, {{u"Text", u"ab"}});
         if (*c.h)
             e.strings.push_back({u"HAlignment", c.h});
         if (*c.v)
