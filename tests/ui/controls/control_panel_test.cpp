@@ -122,18 +122,18 @@ TEST_F(PanelTest, TemplateFormGivesTheChildrenAndResizingReanchorsThem) {
 }
 
 TEST_F(PanelTest, LayoutSizeGrowsWithWhatChildrenAnchoredOnBothSidesNeed) {
-    template_form(u"Bar", {50, 20});
+    template_form(u"Bar", {50, 20}).autos = {{u"label", u"Auto.Frame"}};
     skin_tools::Element& label = add(placed(u"label", {0, 0}, {50, 20}), u"Bar");
     label.strings = {{u"AnchorX", u"BOTH_SIDE"}, {u"Text", u"abcdefghij"}}; // 80 pixels
     label.integers = {{u"AutoSize", 1}};
-    template_form(u"Bar").autos = {{u"label", u"Auto.Frame"}};
     label.fonts = {{u"Normal", kFont}};
     panel_node(u"bar", u"Bar", {0, 0}, {60, 10});
     build_form();
     auto bar = make_panel(u"bar");
     auto* text = dynamic_cast<ControlFrame*>(bar->container()->children().at(0));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(bar->layout_size(), (Point{50 + 80 - 50, 20})) << "the template's size governs";
+    // The template is 50 wide; the label wants 30 more. Down, the template's 20 beats 10.
+    EXPECT_EQ(bar->layout_size(), (Point{50 + 80 - 50, 20}));
     text->set_text(u"ab");
     EXPECT_EQ(bar->layout_size(), (Point{60, 20}));
 }
