@@ -1,9 +1,17 @@
 #include "ui/controls/auto_control.h"
 
+#include "ui/controls/control_frame.h"
+#include "ui/controls/control_panel.h"
+
 namespace ui {
 
-// The classes join as their controls are built; until then every entry is skipped.
-Control* create_auto_control(const std::u16string&, ControlContainer*, const std::u16string&, int) {
+// Buttons and pictures join as their controls are built; until then their entries are skipped.
+Control* create_auto_control(const std::u16string& class_name, ControlContainer* container,
+                             const std::u16string& name, int kind) {
+    if (class_name == u"Auto.Frame")
+        return new ControlFrame(container, name, kind);
+    if (class_name == u"Auto.Panel")
+        return new ControlPanel(container, name, kind);
     return nullptr;
 }
 

@@ -162,6 +162,11 @@ void ControlContainer::on_size(Point position, Point size) {
             lay_out(*it);
 }
 
+void ControlContainer::place(Point position, Point size) {
+    position_ = position;
+    size_ = size;
+}
+
 void ControlContainer::relayout() {
     on_size(position_, size_);
 }

@@ -64,6 +64,9 @@ public:
     // Forgets the child as focused, hovered and captured child and kills its timer.
     void remove_child(Control* child);
     void relayout();
+    // Stores the rectangle and leaves the children where they are, for a composite that places
+    // its parts itself.
+    void place(Point position, Point size);
     void sort_by_z_order();
     // The automatic children the skin's template lists.
     void create_auto_children();

@@ -135,6 +135,10 @@ PictureRef Properties::get_form_picture(const std::u16string& kind, const std::u
     return skin_->read_picture(skin_->find_form_node(kind), name, value) ? value : fallback;
 }
 
+bool Properties::has_form(const std::u16string& kind) {
+    return skin_->valid() && skin_->choose_form(kind);
+}
+
 int Properties::auto_control_count(const std::u16string& kind) {
     return int(skin_->auto_control_count(kind));
 }

@@ -66,6 +66,8 @@ public:
     Point get_form_point(const std::u16string& kind, const std::u16string& name, Point fallback);
     PictureRef get_form_picture(const std::u16string& kind, const std::u16string& name,
                                 const PictureRef& fallback);
+    // Whether a form of the kind suits this screen and device; asking reports nothing.
+    bool has_form(const std::u16string& kind);
     int auto_control_count(const std::u16string& kind);
     // (control name, class name); an index beyond the count is reported as a broken skin.
     std::pair<std::u16string, std::u16string> auto_control(const std::u16string& kind, int index);
