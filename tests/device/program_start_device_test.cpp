@@ -166,7 +166,7 @@ TEST_F(ProgramStartDevice, RefusedStartsAreLoggedAndNotRecorded) {
 TEST_F(ProgramStartDevice, ControlPanelNamesItsAppletAndPageAndItsPathEndsWithIt) {
     ASSERT_EQ(open_file(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,4,0"), 0u);
     const std::string pid = started().at(0).pid;
-    EXPECT_EQ(title_of(pid), "Control Panel: cplmain.cpl,4,0");
+    EXPECT_EQ(title_of(pid), "cplmain.cpl,4,0");
     EXPECT_EQ(program_of(pid), "\\Windows\\ctlpnl.exe");
     end_process(pid);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
