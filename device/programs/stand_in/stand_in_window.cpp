@@ -4,6 +4,7 @@
 #include "platform/gdi_text.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
+#include "platform/message.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -70,8 +71,23 @@ void paint(HWND window) {
     EndPaint(window, &ps);
 }
 
+RECT work_area() {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return work;
+}
+
 LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+    case WM_SETTINGCHANGE:
+        // A turned screen: the window fills the new work area.
+        if (wparam == SETTINGCHANGE_RESET) {
+            const RECT work = work_area();
+            MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                       TRUE);
+        }
+        return 0;
     case WM_PAINT:
         paint(window);
         return 0;
@@ -119,9 +135,7 @@ int run_window(const std::u16string& title, const std::u16string& heading,
     wc.lpszClassName = kClass;
     if (!RegisterClassW(&wc))
         return 1;
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = work_area();
     HWND window = CreateWindowExW(0, kClass, title.c_str(), WS_VISIBLE, work.left, work.top,
                                   work.right - work.left, work.bottom - work.top, nullptr, nullptr,
                                   instance, nullptr);
