@@ -181,7 +181,7 @@ TEST_F(ProgramStartDevice, CoreLibraryTurnsTheScreenAndReportsItsOrientation) {
     EXPECT_EQ(GetProcAddressW(core, u"AllKeys"), nullptr);
     EXPECT_EQ(GetProcAddressW(core, u"SetKMode"), nullptr);
     auto change = reinterpret_cast<CHANGEDISPLAYSETTINGSEX>(
-        GetProcAddressW(core, u"ChangeDisplaySettingsEx"));
+        reinterpret_cast<void (*)()>(GetProcAddressW(core, u"ChangeDisplaySettingsEx")));
     ASSERT_NE(change, nullptr);
     auto orientation = [&] {
         DEVMODEW mode{};

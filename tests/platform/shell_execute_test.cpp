@@ -232,7 +232,7 @@ TEST(CoreLibrary, OffersOnlyTheDisplayChangeWhichFailsWithoutADevice) {
     EXPECT_EQ(GetProcAddressW(core, u"AllKeys"), nullptr);
     EXPECT_EQ(GetProcAddressW(core, u"SetKMode"), nullptr);
     auto change = reinterpret_cast<CHANGEDISPLAYSETTINGSEX>(
-        GetProcAddressW(core, u"ChangeDisplaySettingsEx"));
+        reinterpret_cast<void (*)()>(GetProcAddressW(core, u"ChangeDisplaySettingsEx")));
     ASSERT_NE(change, nullptr);
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
