@@ -4,6 +4,7 @@
 #include "platform/display_settings.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "tests/device/device_fixture.h"
 
@@ -224,6 +225,47 @@ TEST_F(ProgramStartDevice, CoreLibraryTurnsTheScreenAndReportsItsOrientation) {
     EXPECT_EQ(change(nullptr, nullptr, nullptr, CDS_TEST, nullptr), DISP_CHANGE_BADPARAM);
     EXPECT_EQ(orientation(), DWORD(DMDO_0)) << "no refusal turned the screen";
     FreeLibrary(core);
+}
+
+TEST(ProgramSetupDevice, DeviceKeepsTheUsersProgramsAndDocumentClasses) {
+    test_support::TempDeviceRoot root;
+    setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+    setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
+    // The user's own contrast program, and web pages opened by it.
+    const std::string own = root.host_path("/Windows/contrast.exe");
+    std::filesystem::create_directories(root.host_path("/Windows"));
+    std::ofstream(own, std::ios::binary) << "#!/bin/sh\nexec sleep 30\n";
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+    for (const auto& [key, value] :
+         {std::pair<std::u16string, std::u16string>{u".htm", u"mine"},
+          {u"mine\\Shell\\Open\\Command", u"contrast.exe -page \"%1\""}}) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &k, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(k, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * 2));
+        RegCloseKey(k);
+    }
+    std::ofstream(root.host_path("/Windows/page.htm")) << "<html/>";
+    std::ofstream(root.host_path("/Windows/page.html")) << "<html/>";
+    RunningDevice device;
+    std::ifstream in(own, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "#!/bin/sh\nexec sleep 30\n");
+    EXPECT_TRUE(std::filesystem::exists(root.host_path("/Windows/ctlpnl.exe")));
+    EXPECT_EQ(open_file(u"\\Windows\\page.htm"), 0u);
+    EXPECT_EQ(open_file(u"\\Windows\\page.html"), 0u);
+    const std::vector<Started> list = started();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].program, "\\Windows\\contrast.exe");
+    EXPECT_EQ(list[0].line, "-page \"\\Windows\\page.htm\"");
+    EXPECT_EQ(list[1].program, "\\Windows\\iexplore.exe");
+    for (const Started& s : list)
+        end_process(s.pid);
+    EXPECT_EQ(device.stop(), 0);
+    if (HasFailure())
+        std::cerr << "device log:\n" << device_log();
 }
 
 TEST(ProgramPathDevice, ShellIsKnownAsShell32) {
