@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "tests/device/device_fixture.h"
+#include "tests/device/steered_process.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,7 @@ TEST(ProgramSetupDevice, DeviceKeepsTheUsersProgramsAndDocumentClasses) {
         std::cerr << "device log:\n" << device_log();
 }
 
-TEST(ProgramPathDevice, ShellIsKnownAsShell32) {
+TEST(ProgramPathDevice, WindowsLeadToTheirProgramsAndTheShellIsShell32) {
     test_support::TempDeviceRoot root;
     setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
     setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
@@ -290,6 +291,18 @@ TEST(ProgramPathDevice, ShellIsKnownAsShell32) {
     }
     ASSERT_FALSE(shell.empty()) << "the shell's desktop did not appear";
     EXPECT_EQ(program_of(shell), "\\Windows\\shell32.exe");
+    // From a window to its program, as a program that closes the task in front goes.
+    ASSERT_EQ(open_file(u"ctlpnl", u"a.cpl,1,0"), 0u);
+    EXPECT_EQ(title_of(started().at(0).pid), "a.cpl,1,0");
+    for (const auto& [window_class, program] :
+         {std::pair<std::string, std::string>{"DesktopExplorerWindow", "\\Windows\\shell32.exe"},
+          {"TalkmeshStandIn", "\\Windows\\ctlpnl.exe"}}) {
+        SteeredProcess sender(TALKMESH_TEST_WINDOW_HELPER_BIN, {"sender", window_class});
+        ASSERT_EQ(sender.line(), "found");
+        sender.tell("program");
+        EXPECT_EQ(sender.line(), "program " + program);
+    }
+    end_process(started().at(0).pid);
     EXPECT_EQ(program_of(std::to_string(device.pid())), "error 87")
         << "the device itself is no program of the handheld";
     EXPECT_EQ(device.stop(), 0);
