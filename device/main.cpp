@@ -6,6 +6,8 @@
 #include "device/options.h"
 #include "device/phone_service.h"
 #include "device/power_service.h"
+#include "device/program_service.h"
+#include "device/program_setup.h"
 #include "device/root_folder.h"
 #include "device/screen_service.h"
 #include "device/server.h"
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
     if ((!settings_file.exists() || options->changes_settings()) &&
         !settings_file.save(config.settings))
         log.line("cannot write " + settings_file.path());
+    // The device's own registry calls reach its root's registry.
+    setenv("TALKMESH_DEVICE", root->c_str(), 1);
+    device::set_up_programs(*root, log);
     device::AudioMode audio_mode = device::AudioMode::scripted;
     device::parse_audio_mode(options->audio, audio_mode);
     device::AudioService audio(audio_mode, log);
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);
     device::add_power_service(server, log);
+    device::add_program_service(server, log);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
     device::ShellLauncher shell(*root, private_folder + "/device.log", log);
     if (options->shell)

@@ -15,6 +15,7 @@
 
 #include "platform/kernel.h"
 #include "platform/message.h"
+#include "platform/src/shell/program_wire.h"
 #include "platform/src/window/window_wire.h"
 
 #include <charconv>
@@ -254,6 +255,9 @@ public:
         return 0;
     }
 
+    int rotation() const { return server_.config().settings.rotation; }
+    void log_line(const std::string& text) { log_.line(text); }
+
     int rotate_verb(const std::vector<std::string>& args, std::string& out) {
         Settings settings = server_.config().settings;
         int degrees = (settings.rotation + 90) % 360;
@@ -406,6 +410,30 @@ private:
 
 ScreenService* g_service = nullptr;
 
+// The display's orientation for programs (ChangeDisplaySettingsEx): read, and turned as the
+// rotate verb turns it.
+bool answer_orientation(const std::string&, wire::Reader& request, wire::Writer& reply, int&) {
+    if (!request.done())
+        return false;
+    reply.u32(std::uint32_t(g_service->rotation()));
+    return true;
+}
+
+bool answer_rotate(const std::string& program, wire::Reader& request, wire::Writer& reply, int&) {
+    const std::uint32_t degrees = request.u32();
+    if (!request.done())
+        return false;
+    std::string out;
+    const int code = degrees % 90 == 0 && degrees < 360
+                         ? g_service->rotate_verb({"rotate", std::to_string(degrees)}, out)
+                         : 2;
+    if (code != 0)
+        g_service->log_line(program + " could not turn the screen to " + std::to_string(degrees) +
+                            " degrees: " + out);
+    reply.u32(code == 0 ? 0 : 1);
+    return true;
+}
+
 int run_pointer(Server&, const std::vector<std::string>& args, std::string& out) {
     return g_service->pointer_verb(args, out);
 }
@@ -441,6 +469,8 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
                                       return true;
                                   });
     server.add_peer_gone_hook([s](PeerId peer) { s->peer_gone(peer); });
+    server.add_request_handler(platform::program_wire::kDisplayOrientation, &answer_orientation);
+    server.add_request_handler(platform::program_wire::kDisplayRotate, &answer_rotate);
     server.add_ticker([s](Clock::time_point now) { return s->tick(now); });
 
     add_control_verb({"tap", "X Y", "the stylus taps the screen at a point", run_pointer});

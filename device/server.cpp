@@ -202,6 +202,14 @@ pid_t Server::peer_pid(PeerId id) const {
     return it == peers_.end() || it->second->gone ? 0 : it->second->pid;
 }
 
+std::optional<std::u16string> Server::program_path(pid_t pid) const {
+    for (const auto& [id, p] : peers_)
+        if (p->greeted && !p->gone && p->pid == pid && p->role == wire::Role::program &&
+            !p->path.empty())
+            return p->path;
+    return std::nullopt;
+}
+
 std::vector<PeerInfo> Server::peers() const {
     std::vector<PeerInfo> list;
     for (const auto& [id, p] : peers_)
@@ -600,6 +608,10 @@ void Server::handle_hello(Peer& peer, std::uint32_t id, wire::Reader& r) {
     std::uint32_t version = r.u32();
     auto role = static_cast<wire::Role>(r.u8());
     std::string program = r.text8(256);
+    // A program says which handheld program it is; older greetings end before.
+    std::u16string path;
+    if (r.ok() && !r.done())
+        path = r.text16(1024);
     if (!r.done() || magic != wire::kMagic ||
         (role != wire::Role::program && role != wire::Role::control))
         return drop(peer, "is not a device program");
@@ -615,6 +627,7 @@ void Server::handle_hello(Peer& peer, std::uint32_t id, wire::Reader& r) {
     peer.greeted = true;
     peer.role = role;
     peer.program = program;
+    peer.path = path;
     if (role == wire::Role::program)
         log_.line(describe(peer.pid, program) + " connected");
     w.u32(wire::kVersion).u32(std::uint32_t(wire::HelloStatus::accepted));

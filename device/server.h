@@ -95,6 +95,8 @@ public:
     void add_ticker(Ticker ticker);
     // The process of a connected program; 0 when it is gone.
     pid_t peer_pid(PeerId peer) const;
+    // The handheld path a connected program of this process gave when it greeted the device.
+    std::optional<std::u16string> program_path(pid_t pid) const;
     // The program whose request a handler is serving; 0 outside a request.
     PeerId current_peer() const { return current_peer_; }
     // Sends a frame of the device's own accord (id 0, no reply bit) to a program. False when the
@@ -117,6 +119,7 @@ private:
         bool greeted = false;
         platform::wire::Role role = platform::wire::Role::program;
         std::string program;
+        std::u16string path; // the handheld program, when it said
         std::vector<std::uint8_t> input;
         std::deque<Outgoing> output;
         std::size_t output_bytes = 0;

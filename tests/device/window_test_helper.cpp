@@ -7,7 +7,8 @@
 //   dialog NAME             a top-level "Dialog" window titled NAME.
 //   owned NAME              a top-level window of another class owning a popup, and holding a
 //                           child, both of the application's class.
-//   sender CLASS            finds a window of CLASS and sends to it on request (input below).
+//   sender CLASS            finds a window of CLASS and sends to it on request (input below);
+//                           "program" names the handheld program of the window's process.
 //   ping MINE OTHER COUNT   a window of class MINE; on "go" sends COUNT messages to OTHER, each
 //                           of which sends back to this process before it answers.
 //   many CLASS COUNT        makes top-level windows of CLASS until COUNT or a refusal, says
@@ -235,6 +236,17 @@ int verb_sender(const std::string& cls) {
         } else if (line == "foreground") {
             bool ok = SetForegroundWindow(g_peer);
             say(ok && GetForegroundWindow() == g_peer ? "foreground" : "not foreground");
+        } else if (line == "program") {
+            // The road from a window to the handheld program that shows it.
+            DWORD pid = 0;
+            GetWindowThreadProcessId(g_peer, &pid);
+            HANDLE process = OpenProcess(0, FALSE, pid);
+            WCHAR path[260];
+            const DWORD n =
+                process ? GetModuleFileNameW(reinterpret_cast<HMODULE>(process), path, 260) : 0;
+            say(n ? "program " + narrow(path, n) : "failed " + std::to_string(GetLastError()));
+            if (process)
+                CloseHandle(process);
         } else if (line == "info") {
             WCHAR text[64];
             int n = GetClassNameW(g_peer, text, 64);

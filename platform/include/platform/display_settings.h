@@ -45,5 +45,10 @@ struct DEVMODEW {
 static_assert(sizeof(DEVMODEW) == 192);
 
 // ChangeDisplaySettingsEx(device name, mode, window, flags, parameter) -> DISP_CHANGE_*.
+// The device's: no device name and a full record, else DISP_CHANGE_BADPARAM. CDS_TEST with
+// dmFields DM_DISPLAYORIENTATION reports the current DMDO_* (DM_DISPLAYQUERYORIENTATION the
+// other turns the display takes); flags 0 or CDS_RESET with DM_DISPLAYORIENTATION turns the
+// screen; other fields DISP_CHANGE_BADMODE, other flags DISP_CHANGE_BADFLAGS, and
+// DISP_CHANGE_FAILED without a device.
 using CHANGEDISPLAYSETTINGSEX = LONG (*)(LPCWSTR device, DEVMODEW* mode, HWND window, DWORD flags,
                                          LPVOID parameter);

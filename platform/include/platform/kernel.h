@@ -94,7 +94,13 @@ PLATFORM_API DWORD GetCurrentProcessId();
 // Ends the process at once; only the current process can be ended.
 PLATFORM_API BOOL TerminateProcess(HANDLE process, UINT exit_code);
 PLATFORM_API BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
-// The handheld path of the program; with a null module, of the process's own program.
+#define PROCESS_QUERY_INFORMATION 0x0400u
+#define PROCESS_ALL_ACCESS 0x001F0FFFu
+// A handle naming a running process of the device, for GetModuleFileNameW; the access asked for
+// is not checked. Null with ERROR_INVALID_PARAMETER when no such process runs.
+PLATFORM_API HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+// The handheld path of the program: with a null module, of the process's own program; with a
+// process handle (OpenProcess, ShellExecuteEx), of that process's program while it runs.
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
 // ---- code pages ----

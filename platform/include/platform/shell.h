@@ -45,8 +45,15 @@ struct SHELLEXECUTEINFO {
 };
 using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 
-// Starts a program (its command line passed verbatim, as one string) or a shortcut (".lnk":
-// "<n>#<command line>"). The process handle is waitable and reports the exit code.
+// Starts a program (its command line passed verbatim, as one string), a shortcut (".lnk":
+// "<n>#<command line>") or a document, opened by its extension's class under HKEY_CLASSES_ROOT
+// (".ext" names the class, whose "Shell\Open\Command" gives the program, "%1" standing for the
+// document and "%*" for the parameters). A bare name ("ctlpnl") is a program of "\Windows". The
+// process handle is waitable, reports the exit code and names the program (GetModuleFileNameW).
+// Refusals: ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND (the file or its handler is missing),
+// ERROR_NO_ASSOCIATION, ERROR_BAD_FORMAT (a damaged shortcut), ERROR_BAD_EXE_FORMAT,
+// ERROR_FILENAME_EXCED_RANGE (a name over 260 characters), ERROR_INVALID_PARAMETER (a command
+// line over 32767). The device records every start and logs every refusal.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
 
 // ---- the title bar's OK button ----

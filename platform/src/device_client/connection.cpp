@@ -4,6 +4,8 @@
 #include "device_lost.h"
 #include "socket_address.h"
 
+#include "platform/kernel.h"
+
 #include <cerrno>
 #include <deque>
 #include <optional>
@@ -24,6 +26,13 @@ std::string program_name() {
         return "program";
     std::string exe(buffer, std::size_t(n));
     return exe.substr(exe.find_last_of('/') + 1);
+}
+
+// What the device tells other programs this process runs (OpenProcess, GetModuleFileNameW).
+std::u16string handheld_program_path() {
+    char16_t buffer[1024];
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, 1024);
+    return n > 0 && n < 1024 ? std::u16string(buffer, n) : std::u16string();
 }
 
 bool send_bytes(int fd, const std::uint8_t* p, std::size_t n) {
@@ -120,7 +129,8 @@ std::shared_ptr<Connection> Connection::open(const std::string& root, OpenResult
     hello.u32(wire::kMagic)
         .u32(wire::kVersion)
         .u8(static_cast<std::uint8_t>(wire::Role::program))
-        .text8(program_name());
+        .text8(program_name())
+        .text16(handheld_program_path());
     const auto& bytes = hello.finish();
     Frame reply;
     // A device that takes no more connections answers before the greeting and closes, so the

@@ -1,4 +1,5 @@
 #include "../files/device_root.h"
+#include "../shell/process_object.h"
 
 #include "platform/kernel.h"
 
@@ -45,11 +46,18 @@ BOOL TerminateProcess(HANDLE process, UINT exit_code) {
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
-    if (module != nullptr || !buffer || size == 0) {
+    if (!buffer || size == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const std::u16string path = module_path();
+    std::u16string path;
+    if (module == nullptr || reinterpret_cast<HANDLE>(module) == GetCurrentProcess()) {
+        path = module_path();
+    } else if (auto other = platform::process_program_path(reinterpret_cast<HANDLE>(module))) {
+        path = *other;
+    } else {
+        return 0;
+    }
     if (path.size() + 1 > size) {
         // As on the handheld: truncated, terminated, and the full size reported.
         path.copy(buffer, size - 1);

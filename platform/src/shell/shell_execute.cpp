@@ -1,7 +1,11 @@
-// Starting programs and shortcuts. A program is a host executable in the device root, started
-// with its command line as one argument; documents have no handlers on this device.
+// Starting programs, shortcuts and documents. A program is a host executable in the device root,
+// started with its command line as one argument; a document is opened by the program its
+// extension's class names in the registry. The device hears of every start and refusal.
 #include "../files/beneath.h"
+#include "associations.h"
 #include "process_object.h"
+#include "program_wire.h"
+#include "start_report.h"
 
 #include "platform/shell.h"
 
@@ -21,11 +25,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-bool ends_with_ci(const std::u16string& text, std::u16string_view suffix) {
-    return text.size() >= suffix.size() &&
-           names_equal(std::u16string_view(text).substr(text.size() - suffix.size()), suffix);
-}
 
 // A shortcut holds "<n>#<command line>"; the command line is a target, quoted or not, and
 // its arguments.
@@ -87,7 +86,7 @@ void reap(std::shared_ptr<ProcessObject> process) {
 }
 
 HANDLE spawn_program(const std::string& host, const std::u16string& handheld,
-                     const std::u16string& command_line) {
+                     const std::u16string& command_line, pid_t& pid) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -109,14 +108,112 @@ HANDLE spawn_program(const std::string& host, const std::u16string& handheld,
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    pid_t pid = 0;
     if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    auto process = std::make_shared<ProcessObject>(pid);
+    auto process = std::make_shared<ProcessObject>(pid, handheld);
     std::thread(reap, process).detach();
     return insert_handle(process);
+}
+
+// A bare name ("ctlpnl.exe", "ctlpnl") is a program of "\Windows". Other paths stay as given.
+std::u16string with_folder(const std::u16string& file) {
+    if (file.find(u'\\') != std::u16string::npos || file.find(u'/') != std::u16string::npos)
+        return file;
+    const std::u16string in_windows = u"\\Windows\\" + file;
+    if (file.find(u'.') == std::u16string::npos) {
+        auto program = map_path(in_windows + u".exe");
+        if (program && program->exists)
+            return in_windows + u".exe";
+    }
+    return in_windows;
+}
+
+// The extension of the last component, with its dot; empty when there is none.
+std::u16string_view extension_of(std::u16string_view path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    const std::size_t dot = path.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return {};
+    return path.substr(dot);
+}
+
+// An existing entry at a handheld path, or the error that says why there is none.
+DWORD find_existing(const std::u16string& path, std::optional<HostPath>& mapped) {
+    mapped = map_path(path);
+    if (!mapped)
+        return GetLastError() ? GetLastError() : DWORD(ERROR_INVALID_NAME);
+    if (!mapped->exists)
+        return mapped->parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return ERROR_SUCCESS;
+}
+
+bool is_program(const HostPath& mapped) {
+    struct stat st;
+    return stat_beneath(mapped.relative, st) && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+// What a start runs: a handheld program and its command line.
+struct Start {
+    std::u16string program;
+    std::u16string line;
+    std::optional<HostPath> mapped;
+};
+
+DWORD resolve(std::u16string file, std::u16string parameters, Start& start) {
+    if (file.empty())
+        return ERROR_FILE_NOT_FOUND;
+    if (file.size() > program_wire::kMaxPath)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (parameters.size() > program_wire::kMaxCommandLine)
+        return ERROR_INVALID_PARAMETER;
+    file = with_folder(file);
+    std::optional<HostPath> mapped;
+    if (DWORD error = find_existing(file, mapped))
+        return error;
+    if (names_equal(extension_of(file), u".lnk")) {
+        std::u16string target, arguments;
+        if (!read_shortcut(mapped->relative, target, arguments))
+            return ERROR_BAD_FORMAT;
+        if (!parameters.empty())
+            arguments = arguments.empty() ? parameters : arguments + u" " + parameters;
+        if (target.size() > program_wire::kMaxPath)
+            return ERROR_FILENAME_EXCED_RANGE;
+        file = with_folder(target);
+        parameters = arguments;
+        if (DWORD error = find_existing(file, mapped))
+            return error;
+        if (names_equal(extension_of(file), u".lnk"))
+            return ERROR_BAD_FORMAT; // a shortcut leads to its target, never to another shortcut
+    }
+    const std::u16string_view extension = extension_of(file);
+    if (names_equal(extension, u".exe")) {
+        if (!is_program(*mapped))
+            return ERROR_BAD_EXE_FORMAT;
+        start = Start{file, parameters, mapped};
+    } else {
+        std::optional<std::u16string> command = open_command(extension);
+        if (!command)
+            return ERROR_NO_ASSOCIATION;
+        // The document travels quoted in its handler's command line; a quote would end it early.
+        if (file.find(u'"') != std::u16string::npos)
+            return ERROR_INVALID_NAME;
+        std::optional<OpenCommand> filled = fill_open_command(*command, file, parameters);
+        if (!filled)
+            return ERROR_NO_ASSOCIATION;
+        if (filled->program.size() > program_wire::kMaxPath)
+            return ERROR_FILENAME_EXCED_RANGE;
+        const std::u16string handler = with_folder(filled->program);
+        if (DWORD error = find_existing(handler, mapped))
+            return error;
+        if (!names_equal(extension_of(handler), u".exe") || !is_program(*mapped))
+            return ERROR_BAD_EXE_FORMAT;
+        start = Start{handler, filled->line, mapped};
+    }
+    if (start.line.size() > program_wire::kMaxCommandLine)
+        return ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -130,47 +227,29 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
         return FALSE;
     }
     info->hProcess = nullptr;
-    std::u16string file = info->lpFile;
-    std::u16string parameters = info->lpParameters ? info->lpParameters : u"";
-    auto mapped = map_path(file);
-    if (!mapped)
-        return FALSE;
-    if (!mapped->exists) {
-        SetLastError(mapped->parent_exists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    const std::u16string file = info->lpFile;
+    const std::u16string parameters = info->lpParameters ? info->lpParameters : u"";
+    Start start;
+    DWORD error = resolve(file, parameters, start);
+    pid_t pid = 0;
+    HANDLE process = nullptr;
+    if (error == ERROR_SUCCESS) {
+        process = spawn_program(start.mapped->path, start.program, start.line, pid);
+        if (!process)
+            error = GetLastError();
+    }
+    if (!process) {
+        report_start(0, error, file, parameters, file);
+        SetLastError(error);
         return FALSE;
     }
-    if (ends_with_ci(file, u".lnk")) {
-        std::u16string target, arguments;
-        if (!read_shortcut(mapped->relative, target, arguments)) {
-            SetLastError(ERROR_BAD_FORMAT);
-            return FALSE;
-        }
-        if (!parameters.empty())
-            arguments = arguments.empty() ? parameters : arguments + u" " + parameters;
-        auto target_path = map_path(target);
-        if (!target_path)
-            return FALSE;
-        if (!target_path->exists) {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return FALSE;
-        }
-        file = target;
-        parameters = arguments;
-        mapped = target_path;
-    }
-    struct stat st;
-    if (!stat_beneath(mapped->relative, st) || !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR)) {
-        SetLastError(ERROR_NO_ASSOCIATION);
-        return FALSE;
-    }
-    HANDLE process = spawn_program(mapped->path, file, parameters);
-    if (!process)
-        return FALSE;
+    report_start(pid, ERROR_SUCCESS, start.program, start.line, file);
     if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
         info->hProcess = process;
     else
         CloseHandle(process);
     info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(33));
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

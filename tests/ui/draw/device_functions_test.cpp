@@ -81,14 +81,15 @@ TEST(DeviceFunctions, TheFallbackAnswersForADisplayFixedUpright) {
               DISP_CHANGE_BADPARAM);
 }
 
-TEST(DeviceFunctions, WithoutTheEntryPointsTheFallbacksRunAndSetKModeStaysMissing) {
-    // This platform's coredll.dll offers none of the three.
+TEST(DeviceFunctions, MissingEntryPointsGetTheirFallbacksAndSetKModeStaysMissing) {
+    // This platform's coredll.dll offers ChangeDisplaySettingsEx alone.
     ui::DeviceFunctions& functions = ui::DeviceFunctions::instance();
     EXPECT_NE(functions.module, nullptr);
     EXPECT_EQ(functions.set_kmode, nullptr);
     EXPECT_EQ(functions.all_keys, &ui::all_keys_fallback);
-    EXPECT_EQ(functions.change_display_settings, &ui::change_display_settings_fallback);
-    EXPECT_EQ(ui::display_rotation(), 0);
+    EXPECT_NE(functions.change_display_settings, nullptr);
+    EXPECT_NE(functions.change_display_settings, &ui::change_display_settings_fallback);
+    EXPECT_EQ(ui::display_rotation(), 0) << "without a device the display reads as upright";
 
     // AllKeys' fallback keeps the flag and hands back the one before.
     const BOOL before = functions.all_keys(TRUE);

@@ -1,0 +1,161 @@
+#include "device/program_setup.h"
+
+#include "device/device_log.h"
+
+#include "platform/registry.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace device {
+namespace {
+
+struct StandIn {
+    const char* handheld; // its name in "\Windows"
+    const char* program;  // the device's program beside it
+};
+
+constexpr StandIn kStandIns[] = {
+    {"ctlpnl.exe", "talkmesh-ctlpnl"},
+    {"contrast.exe", "talkmesh-contrast"},
+    {"backlight.exe", "talkmesh-backlight"},
+    {"iexplore.exe", "talkmesh-browser"},
+};
+
+// The first lines of a launcher the device wrote; anything else in its place is left alone.
+constexpr char kMark[] = "#!/bin/sh\n# A system program of the device: ";
+
+struct DocumentClass {
+    const char16_t* extension;
+    const char16_t* class_name;
+    const char16_t* command;
+};
+
+constexpr DocumentClass kClasses[] = {
+    {u".htm", u"htmlfile", u"\"\\Windows\\iexplore.exe\" \"%1\""},
+    {u".html", u"htmlfile", u"\"\\Windows\\iexplore.exe\" \"%1\""},
+    {u".cab", u"cabfile", u"\"\\Windows\\wceload.exe\" \"%1\""},
+};
+
+std::string device_folder() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::string();
+    const std::string exe(buffer, std::size_t(n));
+    return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+std::string single_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes the launcher whole under another name first, so a start never meets half of it.
+bool write_launcher(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0755);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::fchmod(fd, 0755);
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void install_stand_ins(const std::string& root, DeviceLog& log) {
+    const std::string windows = root + "/Windows";
+    ::mkdir(windows.c_str(), 0755);
+    struct stat st;
+    // A link here could lead the launchers out of the root.
+    if (::lstat(windows.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        log.line(windows + " is not a folder; the system programs are not installed");
+        return;
+    }
+    const std::string beside = device_folder();
+    for (const StandIn& s : kStandIns) {
+        const std::string program = beside + s.program;
+        if (::access(program.c_str(), X_OK) != 0) {
+            log.line("no " + std::string(s.program) + " beside the device; \\Windows\\" +
+                     s.handheld + " is missing");
+            continue;
+        }
+        const std::string path = windows + "/" + s.handheld;
+        const std::string text =
+            std::string(kMark) + s.handheld + "\nexec " + single_quoted(program) + " \"$@\"\n";
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        if (exists) {
+            const std::string now = S_ISREG(st.st_mode) ? read_file(path) : std::string();
+            if (now == text)
+                continue;
+            if (now.rfind(kMark, 0) != 0) {
+                log.line("\\Windows\\" + std::string(s.handheld) +
+                         " is not the device's; it is left as it is");
+                continue;
+            }
+        }
+        if (!write_launcher(path, text))
+            log.line("cannot write " + path + ": " + std::strerror(errno));
+    }
+}
+
+bool key_exists(const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool set_default(const std::u16string& path, const std::u16string& value) {
+    HKEY key = nullptr;
+    LONG error = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                 &key, nullptr);
+    if (error != ERROR_SUCCESS)
+        return false;
+    error = RegSetValueExW(key, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           DWORD((value.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(key);
+    return error == ERROR_SUCCESS;
+}
+
+void register_classes(DeviceLog& log) {
+    for (const DocumentClass& c : kClasses) {
+        if (key_exists(c.extension))
+            continue;
+        const std::u16string command_key = std::u16string(c.class_name) + u"\\Shell\\Open\\Command";
+        // The class first: an extension is only ever set up with its command in place.
+        if (!set_default(command_key, c.command) || !set_default(c.extension, c.class_name)) {
+            std::string name;
+            for (const char16_t* p = c.extension; *p; ++p)
+                name += char(*p);
+            log.line("cannot register the documents " + name);
+        }
+    }
+}
+
+} // namespace
+
+void set_up_programs(const std::string& root, DeviceLog& log) {
+    install_stand_ins(root, log);
+    register_classes(log);
+}
+
+} // namespace device

@@ -1,0 +1,6 @@
+// The handheld's contrast settings, "\Windows\contrast.exe".
+#include "device/programs/stand_in/stand_in_window.h"
+
+int main() {
+    return stand_in::run_window(u"Contrast", u"Contrast", u"The screen's contrast settings.");
+}

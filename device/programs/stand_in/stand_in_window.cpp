@@ -1,0 +1,154 @@
+#include "device/programs/stand_in/stand_in_window.h"
+
+#include "platform/gdi.h"
+#include "platform/gdi_text.h"
+#include "platform/kernel.h"
+#include "platform/library.h"
+#include "platform/message.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include <cstring>
+#include <vector>
+
+namespace stand_in {
+namespace {
+
+constexpr char16_t kClass[] = u"TalkmeshStandIn";
+
+struct Texts {
+    std::u16string heading;
+    std::u16string detail;
+};
+
+Texts g_texts;
+
+HFONT make_font(int pixel_height, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -pixel_height;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    const char16_t face[] = u"Tahoma";
+    for (int i = 0; face[i]; ++i)
+        font.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&font);
+}
+
+void paint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH white = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
+    FillRect(dc, &client, white);
+    DeleteObject(white);
+    // Sized from the screen's density, so the text reads the same at 96 and 192 dpi.
+    const int unit = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    const int margin = unit / 12;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0x1F, 0x3A, 0x66));
+    HFONT heading = make_font(unit / 7, true);
+    HGDIOBJ old = SelectObject(dc, heading);
+    RECT line{client.left + margin, client.top + margin, client.right - margin,
+              client.top + margin + unit / 4};
+    DrawTextW(dc, g_texts.heading.c_str(), int(g_texts.heading.size()), &line,
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    HBRUSH rule = CreateSolidBrush(RGB(0x1F, 0x3A, 0x66));
+    RECT under{line.left, line.bottom, line.right, line.bottom + 1};
+    FillRect(dc, &under, rule);
+    DeleteObject(rule);
+    HFONT body = make_font(unit / 9, false);
+    SelectObject(dc, body);
+    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
+    RECT text{line.left, line.bottom + margin, line.right, client.bottom - margin};
+    DrawTextW(dc, g_texts.detail.c_str(), int(g_texts.detail.size()), &text,
+              DT_LEFT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    DeleteObject(heading);
+    DeleteObject(body);
+    EndPaint(window, &ps);
+}
+
+RECT work_area() {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return work;
+}
+
+LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SETTINGCHANGE:
+        // A turned screen: the window fills the new work area.
+        if (wparam == SETTINGCHANGE_RESET) {
+            const RECT work = work_area();
+            MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                       TRUE);
+        }
+        return 0;
+    case WM_PAINT:
+        paint(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK) {
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+} // namespace
+
+std::u16string command_line(int argc, char** argv) {
+    if (argc < 2 || !argv[1] || !*argv[1])
+        return std::u16string();
+    const int length = int(std::strlen(argv[1]));
+    const int units = MultiByteToWideChar(CP_UTF8, 0, argv[1], length, nullptr, 0);
+    if (units <= 0)
+        return std::u16string();
+    std::u16string text(std::size_t(units), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, argv[1], length, text.data(), units);
+    return text;
+}
+
+int run_window(const std::u16string& title, const std::u16string& heading,
+               const std::u16string& detail) {
+    g_texts = Texts{heading, detail};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kClass;
+    if (!RegisterClassW(&wc))
+        return 1;
+    const RECT work = work_area();
+    HWND window = CreateWindowExW(0, kClass, title.c_str(), WS_VISIBLE, work.left, work.top,
+                                  work.right - work.left, work.bottom - work.top, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        return 1;
+    SHDoneButton(window, SHDB_SHOW);
+    SetForegroundWindow(window);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+} // namespace stand_in

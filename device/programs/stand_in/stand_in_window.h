@@ -1,0 +1,16 @@
+#pragma once
+// The window of a small stand-in system program (control panels, the browser): the work area
+// filled with the program's title and a line of text, closed by its OK button or WM_CLOSE.
+#include <string>
+
+namespace stand_in {
+
+// The command line a program was started with: its one argument, or empty.
+std::u16string command_line(int argc, char** argv);
+
+// Shows the window titled `title`, with `heading` and `detail` written on it, and serves it
+// until it closes. The program's exit code.
+int run_window(const std::u16string& title, const std::u16string& heading,
+               const std::u16string& detail);
+
+} // namespace stand_in
