@@ -3,8 +3,8 @@
 #include "foundation/log.h"
 #include "ui/controls/anchor.h"
 #include "ui/controls/control_container.h"
-#include "ui/forms/form.h"
 #include "ui/controls/posted_message_box.h"
+#include "ui/forms/form.h"
 #include "ui/skin/properties.h"
 
 namespace ui {

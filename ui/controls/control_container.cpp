@@ -3,9 +3,9 @@
 #include "ui/controls/anchor.h"
 #include "ui/controls/auto_control.h"
 #include "ui/controls/control.h"
-#include "ui/forms/form.h"
 #include "ui/controls/pen_buttons.h"
 #include "ui/draw/cursor.h"
+#include "ui/forms/form.h"
 #include "ui/skin/platform_kind.h"
 #include "ui/skin/properties.h"
 
@@ -13,8 +13,8 @@
 
 namespace ui {
 
-ControlContainer::ControlContainer(Form* form, Properties* properties,
-                                   const std::u16string& name, int kind, ControlEvents* owner)
+ControlContainer::ControlContainer(Form* form, Properties* properties, const std::u16string& name,
+                                   int kind, ControlEvents* owner)
     : kind_(kind), properties_(properties), template_name_(kind == 1 ? std::u16string() : name),
       element_name_(kind == 1 ? name : std::u16string()), owner_(owner), form_(form) {
     read_size();

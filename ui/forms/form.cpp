@@ -45,8 +45,7 @@ Form* active_form() {
     return current_active_form;
 }
 
-Form::Form(Form* parent, Properties* properties, const std::u16string& name,
-           ControlEvents* owner)
+Form::Form(Form* parent, Properties* properties, const std::u16string& name, ControlEvents* owner)
     : ControlContainer(properties, name, owner), menu_(this), parent_(parent) {
     impl_ = FormImpl::create_for_form(this, parent, properties, name);
     construct();

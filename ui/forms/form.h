@@ -55,8 +55,7 @@ public:
     void minimize();
     void close();
     // A box with an OK button owned by the form's window (none without a form).
-    static void message_box(Form* form, const std::u16string& caption,
-                            const std::u16string& text);
+    static void message_box(Form* form, const std::u16string& caption, const std::u16string& text);
     // A repeating window timer; ids are shared by every form of the process, the first is 1.
     int set_timer(double seconds);
     void kill_timer(int timer_id);

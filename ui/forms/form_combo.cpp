@@ -15,12 +15,11 @@ std::unique_ptr<FormImpl> popup_window(Form* parent, Point top_left, Point size)
     HWND parent_window = parent ? parent->window() : nullptr;
     WNDCLASSW info{};
     // The platform's static class when it has one; the form class is as good a host.
-    const char16_t* class_name = GetClassInfoW(nullptr, kStaticClass, &info)
-                                     ? kStaticClass
-                                     : form_window_class().c_str();
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, class_name, u"", WS_CHILD, top_left.x,
-                                  top_left.y, size.x, size.y, parent_window, nullptr, nullptr,
-                                  nullptr);
+    const char16_t* class_name =
+        GetClassInfoW(nullptr, kStaticClass, &info) ? kStaticClass : form_window_class().c_str();
+    HWND window =
+        CreateWindowExW(WS_EX_TOOLWINDOW, class_name, u"", WS_CHILD, top_left.x, top_left.y, size.x,
+                        size.y, parent_window, nullptr, nullptr, nullptr);
     return std::make_unique<FormImpl>(window, true);
 }
 

@@ -90,17 +90,15 @@ const std::u16string& form_window_class() {
 
 FormImpl::FormImpl(Form* parent, Properties* properties, const std::u16string& form_name,
                    bool popup, bool visible)
-    : FormImpl(parent ? parent->window() : HWND(nullptr), properties, form_name, popup,
-               visible) {}
+    : FormImpl(parent ? parent->window() : HWND(nullptr), properties, form_name, popup, visible) {}
 
-FormImpl::FormImpl(HWND parent, Properties* properties, const std::u16string& form_name,
-                   bool popup, bool visible)
+FormImpl::FormImpl(HWND parent, Properties* properties, const std::u16string& form_name, bool popup,
+                   bool visible)
     : popup_(popup) {
     create_window(parent, properties, form_name, visible);
 }
 
-FormImpl::FormImpl(HWND existing, bool popup)
-    : menu_manager_(make_menu_manager()), popup_(popup) {
+FormImpl::FormImpl(HWND existing, bool popup) : menu_manager_(make_menu_manager()), popup_(popup) {
     DWORD flicker = 0;
     flicker_ = os::reg_read_dword(kZarniKey, u"Flicker", flicker) && flicker != 0;
     attach(existing);
@@ -124,8 +122,8 @@ std::unique_ptr<FormImpl> FormImpl::create_for_form(Form* form, Form* parent,
     return impl;
 }
 
-void FormImpl::create_window(HWND parent, Properties* properties,
-                             const std::u16string& form_name, bool visible) {
+void FormImpl::create_window(HWND parent, Properties* properties, const std::u16string& form_name,
+                             bool visible) {
     DWORD flicker = 0;
     flicker_ = os::reg_read_dword(kZarniKey, u"Flicker", flicker) && flicker != 0;
     menu_manager_ = make_menu_manager();
@@ -136,9 +134,9 @@ void FormImpl::create_window(HWND parent, Properties* properties,
     if (visible)
         style |= WS_VISIBLE;
     // The form places itself once it knows its size.
-    HWND window = CreateWindowExW(0, form_window_class().c_str(), caption.c_str(), style,
-                                  CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, parent, nullptr,
-                                  app_instance(), nullptr);
+    HWND window =
+        CreateWindowExW(0, form_window_class().c_str(), caption.c_str(), style, CW_USEDEFAULT, 0,
+                        CW_USEDEFAULT, 0, parent, nullptr, app_instance(), nullptr);
     if (!window) {
         os::log_stream() << u"FormImpl: window creation failed for {" << form_name << u"}\n";
         return;
@@ -449,8 +447,7 @@ void FormImpl::on_capture_changed(LPARAM new_capture) {
 
 void FormImpl::register_button_ok(Control* button) {
     ok_buttons_.push_back(button);
-    os::log_stream() << u"FormImpl::register_button_ok size=" << int(ok_buttons_.size())
-                     << u"\n";
+    os::log_stream() << u"FormImpl::register_button_ok size=" << int(ok_buttons_.size()) << u"\n";
     if (ok_buttons_.size() == 1)
         SHDoneButton(window(), SHDB_SHOW);
 }

@@ -1,12 +1,12 @@
 #include "ui/forms/message_loop.h"
 
 #include "foundation/log.h"
+#include "foundation/stopwatch.h"
 #include "ui/forms/disabled_forms.h"
 #include "ui/forms/form.h"
 #include "ui/forms/form_impl.h"
 #include "ui/forms/framework_messages.h"
 #include "ui/menus/menu_manager.h"
-#include "foundation/stopwatch.h"
 #include "ui/skin/platform_kind.h"
 
 #include <algorithm>

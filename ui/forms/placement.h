@@ -22,10 +22,10 @@ struct AxisSpan {
 
 struct AxisPlacementInput {
     std::int32_t mode = 0;
-    std::int32_t minimum = 0;        // the minimum size of the axis
-    std::int32_t current_size = 0;   // the form's current size
+    std::int32_t minimum = 0;      // the minimum size of the axis
+    std::int32_t current_size = 0; // the form's current size
     std::int32_t current_position = 0;
-    std::int32_t skin_position = 0;  // "Position", scaled
+    std::int32_t skin_position = 0; // "Position", scaled
     AxisSpan work_area;
     AxisSpan parent; // the parent form, or the work area without one
 };

@@ -12,8 +12,7 @@ public:
     // `position` is the z-order, which orders the form's menu; an empty group makes the item
     // its own group.
     ControlMenuItem(ControlContainer* container, const std::u16string& name,
-                    const std::u16string& default_text, int position,
-                    const std::u16string& group);
+                    const std::u16string& default_text, int position, const std::u16string& group);
     ~ControlMenuItem() override;
 
     // The language text of the name, with the current text as default; an empty text stays.

@@ -12,8 +12,9 @@ namespace ui {
 
 void FormMenu::add_item(MenuItemProvider* provider) {
     providers_.push_back(provider);
-    std::stable_sort(providers_.begin(), providers_.end(),
-                     [](MenuItemProvider* a, MenuItemProvider* b) { return a->order() < b->order(); });
+    std::stable_sort(
+        providers_.begin(), providers_.end(),
+        [](MenuItemProvider* a, MenuItemProvider* b) { return a->order() < b->order(); });
     invalidate();
 }
 
@@ -27,8 +28,7 @@ void FormMenu::invalidate() {
         form_->menu_changed();
 }
 
-void FormMenu::append_provider_item(MenuItemProvider* provider, MenuItem& target,
-                                    bool keep_popup) {
+void FormMenu::append_provider_item(MenuItemProvider* provider, MenuItem& target, bool keep_popup) {
     MenuItem item;
     provider->describe(item);
     if (!provider->is_popup()) {

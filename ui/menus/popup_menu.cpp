@@ -10,8 +10,7 @@
 namespace ui {
 
 std::u16string show_popup_menu(Form& form, const MenuItem& item, Point point,
-                               int horizontal_alignment, int vertical_alignment,
-                               Control** owner) {
+                               int horizontal_alignment, int vertical_alignment, Control** owner) {
     if (owner)
         *owner = nullptr;
     // Command 0 means nothing was chosen.
