@@ -2,6 +2,7 @@
 // directly, an empty client, and texts handed over by WM_COPYDATA.
 #include "foundation/registry.h"
 #include "platform/gdi.h"
+#include "platform/window_test_hooks.h"
 #include "tests/ui/controls/control_fixture.h"
 #include "ui/forms/form_impl.h"
 #include "ui/forms/framework_messages.h"
@@ -158,6 +159,34 @@ TEST_F(FormTest, AnEmptyClientIsNotPaintedAndTheFormPaintsAgainOnceItHasASize) {
     UpdateWindow(form->window());
     pump();
     EXPECT_EQ(pixel(form->window(), 100, 100), RGB(0, 255, 255));
+}
+
+TEST_F(FormTest, ThePenIsHeldWhilePressedAndLosingItReleasesAtNoPoint) {
+    add(placed(u"a", {0, 0}, {20, 20}));
+    template_form(u"Other");
+    build_form();
+    auto a = probe(u"a");
+    auto other = std::make_unique<ui::Form>(nullptr, properties.get(), u"Other", nullptr);
+    SetForegroundWindow(form->window());
+    pump();
+    journal.clear();
+    PlatformTest_Pen(WM_LBUTTONDOWN, 5, 5);
+    pump();
+    EXPECT_EQ(GetCapture(), form->window());
+    SetCapture(other->window());
+    pump();
+    EXPECT_EQ(journal.take(), "a.enter | a.down0 5,5 | a.up0 -1,-1 | a.leave");
+    PlatformTest_Pen(WM_LBUTTONUP, 5, 5);
+    ReleaseCapture();
+    pump();
+    EXPECT_EQ(journal.take(), "") << "the release was delivered once";
+
+    advance(600); // not a double tap
+    PlatformTest_Pen(WM_LBUTTONDOWN, 6, 7);
+    PlatformTest_Pen(WM_LBUTTONUP, 8, 9);
+    pump();
+    EXPECT_EQ(journal.take(), "a.enter | a.down0 6,7 | a.up0 8,9 | a.leave");
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 // Keeps what the hand-over delivered.
