@@ -4,11 +4,14 @@
 #include "platform/gdi.h"
 #include "platform/window_test_hooks.h"
 #include "tests/ui/controls/control_fixture.h"
+#include "ui/controls/posted_message_box.h"
 #include "ui/forms/form_impl.h"
 #include "ui/forms/framework_messages.h"
+#include "ui/forms/message_loop.h"
 #include "ui/forms/placement.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -187,6 +190,75 @@ TEST_F(FormTest, ThePenIsHeldWhilePressedAndLosingItReleasesAtNoPoint) {
     pump();
     EXPECT_EQ(journal.take(), "a.enter | a.down0 6,7 | a.up0 8,9 | a.leave");
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(FormTest, OnPocketPcTheLoopHandsAKeyAndItsCharacterOverTogether) {
+    add(placed(u"a", {0, 0}, {20, 20}));
+    build_form();
+    auto a = probe(u"a");
+    form->set_active(true);
+    SetForegroundWindow(form->window());
+    SetFocus(form->window());
+    auto run_queue = [] {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            EXPECT_TRUE(ui::filter_message(m));
+    };
+    run_queue();
+    journal.clear();
+    PlatformTest_Key('Q', TRUE);
+    run_queue();
+    EXPECT_EQ(journal.take(),
+              "a.char 113 | a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')))
+        << "one message with both; the character never comes alone";
+    PlatformTest_Key('Q', FALSE);
+    PlatformTest_Char(8); // the input panel's Backspace: a character without a key
+    run_queue();
+    EXPECT_EQ(journal.take(), "a.key_up " + std::to_string(ui::virtual_key_to_key_code('Q')) +
+                                  " | a.key_down " + std::to_string(ui::KEY_BACKSPACE));
+}
+
+// Runs a step inside its own loop.
+class HandOverFormForBoxes : public ui::Form {
+public:
+    HandOverFormForBoxes(ui::Form* parent, ui::Properties* properties, const std::u16string& name)
+        : Form(parent, properties, name, nullptr) {}
+    std::function<void()> step;
+    void kick() {
+        COPYDATASTRUCT copy{0, 0, nullptr};
+        SendMessageW(window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    }
+    void on_copy_data(const std::u16string&) override {
+        if (step)
+            step();
+    }
+};
+
+// A box shown while painting would paint again inside the box's own loop.
+std::vector<std::u16string> g_boxes;
+void record_box(HWND, const std::u16string& caption, const std::u16string& text) {
+    g_boxes.push_back(caption + u"|" + text);
+}
+
+TEST_F(FormTest, APictureThatFailsToLoadIsReportedOnceTheLoopRunsAndClosesAModalChild) {
+    template_form(u"Child");
+    build_form();
+    g_boxes.clear();
+    ui::MessageBoxCall previous = ui::set_message_box_call(record_box);
+    auto child = std::make_unique<HandOverFormForBoxes>(form.get(), properties.get(), u"Child");
+    child->step = [&] {
+        child->on_picture_failed_to_load(ui::PictureRef());
+        EXPECT_TRUE(g_boxes.empty()) << "not while the child's message runs";
+    };
+    child->kick();
+    ui::Form::do_modal(child.get());
+    EXPECT_FALSE(IsWindowVisible(child->window())) << "the modal child closed";
+    pump(); // the loop that runs next shows the box
+    EXPECT_EQ(g_boxes, (std::vector<std::u16string>{u"Out of memory|"}))
+        << "the parent without a parent reported it";
+    ui::Form::message_box(form.get(), u"Now", u"at once");
+    EXPECT_EQ(g_boxes.back(), u"Now|at once");
+    ui::set_message_box_call(previous);
 }
 
 // Keeps what the hand-over delivered.
