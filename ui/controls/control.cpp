@@ -3,8 +3,8 @@
 #include "foundation/log.h"
 #include "ui/controls/anchor.h"
 #include "ui/controls/control_container.h"
-#include "ui/controls/form_base.h"
 #include "ui/controls/posted_message_box.h"
+#include "ui/forms/form.h"
 #include "ui/skin/properties.h"
 
 namespace ui {
@@ -158,7 +158,7 @@ ControlContainer* Control::panel_container() {
 
 // ---- the form, the skin and texts ----
 
-FormBase* Control::form() const {
+Form* Control::form() const {
     return parent_ ? parent_->form() : nullptr;
 }
 
@@ -257,7 +257,7 @@ void Control::set_visible(bool visible) {
     visible_ = visible;
     if (was_visible != visible) {
         on_visible_changed(visible && parent_visible);
-        if (FormBase* f = form())
+        if (Form* f = form())
             f->invalidate(position_, size_);
     }
     if (!parent_)
@@ -296,7 +296,7 @@ void Control::refresh_enabled() {
 void Control::invalidate() {
     if (!is_visible())
         return;
-    if (FormBase* f = form())
+    if (Form* f = form())
         f->invalidate(position_, size_);
 }
 
@@ -313,20 +313,20 @@ void Control::apply_rect() {
 
 void Control::set_timer(double seconds) {
     kill_timer();
-    if (FormBase* f = form())
+    if (Form* f = form())
         timer_id_ = f->set_timer(seconds);
 }
 
 void Control::kill_timer() {
     if (timer_id_ == 0)
         return;
-    if (FormBase* f = form())
+    if (Form* f = form())
         f->kill_timer(timer_id_);
     timer_id_ = 0;
 }
 
 bool Control::is_modifier_down(int modifier) const {
-    FormBase* f = form();
+    Form* f = form();
     return f && f->is_modifier_down(modifier);
 }
 
@@ -347,7 +347,7 @@ void Control::report_unsupported(const std::u16string& property, const char16_t*
                           u"}\nControl {" + name_ + u"}\n" + type + property + u"}\n";
     os::log_stream() << u"Unsupported: " << text;
     // Shown once the message loop runs again: the control and its form may be half-built now.
-    FormBase* f = form();
+    Form* f = form();
     post_message_box(f ? f->window() : nullptr, u"Unsupported", text);
 }
 

@@ -23,7 +23,7 @@
 namespace ui {
 
 class ControlContainer;
-class FormBase;
+class Form;
 class Properties;
 
 class Control : public ControlEvents {
@@ -76,7 +76,7 @@ public:
     virtual ControlContainer* panel_container();
 
     // ---- the form, the skin and texts ----
-    FormBase* form() const;
+    Form* form() const;
     Properties* properties() const;
     Colour get_color(const std::u16string& property, Colour fallback) const;
     std::u16string get_string(const std::u16string& property,

@@ -3,9 +3,9 @@
 #include "ui/controls/anchor.h"
 #include "ui/controls/auto_control.h"
 #include "ui/controls/control.h"
-#include "ui/controls/form_base.h"
 #include "ui/controls/pen_buttons.h"
 #include "ui/draw/cursor.h"
+#include "ui/forms/form.h"
 #include "ui/skin/platform_kind.h"
 #include "ui/skin/properties.h"
 
@@ -13,8 +13,8 @@
 
 namespace ui {
 
-ControlContainer::ControlContainer(FormBase* form, Properties* properties,
-                                   const std::u16string& name, int kind, ControlEvents* owner)
+ControlContainer::ControlContainer(Form* form, Properties* properties, const std::u16string& name,
+                                   int kind, ControlEvents* owner)
     : kind_(kind), properties_(properties), template_name_(kind == 1 ? std::u16string() : name),
       element_name_(kind == 1 ? name : std::u16string()), owner_(owner), form_(form) {
     read_size();
@@ -28,6 +28,10 @@ ControlContainer::ControlContainer(Properties* properties, const std::u16string&
 }
 
 ControlContainer::~ControlContainer() {
+    let_go_of_children();
+}
+
+void ControlContainer::let_go_of_children() {
     life_.reset();
     dying_ = true;
     delete_auto_children();
@@ -37,11 +41,13 @@ ControlContainer::~ControlContainer() {
         stop_timer(child);
         child->parent_ = nullptr;
     }
+    children_.clear();
+    focused_ = hovered_ = captured_ = nullptr;
 }
 
-FormBase* ControlContainer::form() const {
+Form* ControlContainer::form() const {
     if (own_form_)
-        return static_cast<FormBase*>(const_cast<ControlContainer*>(this));
+        return static_cast<Form*>(const_cast<ControlContainer*>(this));
     return form_;
 }
 
@@ -452,7 +458,7 @@ bool ControlContainer::on_key_down(KeyCode key) {
     if (alive.expired())
         return false;
     if (is_form()) {
-        FormBase* f = form();
+        Form* f = form();
         if (key == KEY_TAB && !f->is_modifier_down(2) && !f->is_modifier_down(3))
             return move_focus(!f->is_modifier_down(1));
         if (key == KEY_DOWN)

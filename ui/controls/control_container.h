@@ -19,7 +19,7 @@
 namespace ui {
 
 class Control;
-class FormBase;
+class Form;
 class PictureRef;
 class Properties;
 
@@ -27,7 +27,7 @@ class ControlContainer : public ControlEvents {
 public:
     // A panel's container: `form` shows the children, `owner` (the panel) hears their events.
     // Kind 1 keeps the name as element name and has no template; kind 2 reads no skin.
-    ControlContainer(FormBase* form, Properties* properties, const std::u16string& name, int kind,
+    ControlContainer(Form* form, Properties* properties, const std::u16string& name, int kind,
                      ControlEvents* owner);
     // Deletes the automatic children, the last created first, and lets go of the others.
     ~ControlContainer() override;
@@ -101,7 +101,7 @@ public:
     bool is_visible() const { return visible_; }
     bool is_enabled() const { return enabled_; }
     ControlEvents* owner() const { return owner_; }
-    FormBase* form() const;
+    Form* form() const;
     const std::vector<Control*>& children() const { return children_; }
     Control* focused() const { return focused_; }
     bool is_active() const { return active_; }
@@ -117,6 +117,9 @@ protected:
     ControlContainer(Properties* properties, const std::u16string& name, ControlEvents* owner);
 
     ControlEvents* event_target() const override;
+    // What the destructor does, for a form that must let its children go while its window
+    // still exists.
+    void let_go_of_children();
 
 private:
     void read_size();
@@ -140,7 +143,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     ControlEvents* owner_;
-    FormBase* form_; // none for a form's own container
+    Form* form_; // none for a form's own container
     bool own_form_ = false;
     bool dying_ = false;
     std::vector<Control*> children_;

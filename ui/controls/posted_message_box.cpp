@@ -71,6 +71,11 @@ MessageBoxCall set_message_box_call(MessageBoxCall call) {
     return std::exchange(current_call, call);
 }
 
+void show_message_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
+    if (MessageBoxCall call = box_call())
+        call(owner, caption, text);
+}
+
 void post_message_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
     HWND window = wake_window();
     if (!window)

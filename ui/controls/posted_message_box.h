@@ -15,6 +15,9 @@ using MessageBoxCall = void (*)(HWND owner, const std::u16string& caption,
 // dropped: the reports that post boxes have already written their log line.
 MessageBoxCall set_message_box_call(MessageBoxCall call);
 
+// Shows the box now, in the way set.
+void show_message_box(HWND owner, const std::u16string& caption, const std::u16string& text);
+
 // Queues the box on the calling thread; it shows when that thread next takes its messages. An
 // owner window that has gone by then gives a box without owner.
 void post_message_box(HWND owner, const std::u16string& caption, const std::u16string& text);

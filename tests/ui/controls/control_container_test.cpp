@@ -468,13 +468,18 @@ TEST_F(ContainerTest, ReloadingRereadsTheDesignSizeAndEveryChildAndRestoresZOrde
     root.write("\\skins\\default\\default.skin", bytes);
     ASSERT_TRUE(properties->load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 320}));
 
-    form->reload_from_skin();
+    // The form hears of the new skin itself; a container's own reload leaves the layout to its
+    // caller.
     EXPECT_EQ(form->design_size(), (Point{240, 300}));
     EXPECT_EQ(initials(form->children()), "ba");
     EXPECT_EQ(a->z_order(), 1);
     EXPECT_EQ(a->design_position(), (Point{5, 6}));
-    EXPECT_EQ(a->position(), (Point{0, 0})) << "the caller lays the children out afterwards";
-    form->relayout();
+    EXPECT_EQ(a->position(), (Point{5, 6}));
+    a->set_layout_rect({7, 8}, {10, 10});
+    form->ControlContainer::reload_from_skin();
+    EXPECT_EQ(a->design_position(), (Point{5, 6}));
+    EXPECT_EQ(a->position(), (Point{7, 8})) << "the caller lays the children out afterwards";
+    form->ControlContainer::relayout();
     EXPECT_EQ(a->position(), (Point{5, 6}));
 }
 

@@ -9,16 +9,6 @@ namespace controls_test {
 namespace {
 
 const std::u16string kSkinPath = u"\\skins\\default\\default.skin";
-constexpr char16_t kFormClass[] = u"ControlTestForm";
-
-LRESULT form_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* form = reinterpret_cast<TestFormBase*>(GetWindowLongW(window, GWL_USERDATA));
-    if (message == WM_TIMER && form) {
-        form->on_timer_message(int(wparam));
-        return 0;
-    }
-    return DefWindowProcW(window, message, wparam, lparam);
-}
 
 std::string point_text(Point p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
@@ -36,30 +26,6 @@ std::string Journal::take() {
         all += (all.empty() ? "" : " | ") + line;
     lines_.clear();
     return all;
-}
-
-// ---- the form ----
-
-TestFormBase::TestFormBase(ui::Properties* properties, const std::u16string& name,
-                           ControlEvents* owner)
-    : FormBase(properties, name, owner) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSW window_class{};
-        window_class.lpfnWndProc = form_proc;
-        window_class.lpszClassName = kFormClass;
-        RegisterClassW(&window_class);
-        registered = true;
-    }
-    // Visible, so that it is in front and takes the keys.
-    window_ = CreateWindowExW(0, kFormClass, name.c_str(), WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                              nullptr, nullptr, nullptr);
-    SetWindowLongW(window_, GWL_USERDATA, LONG_PTR(this));
-}
-
-TestFormBase::~TestFormBase() {
-    SetWindowLongW(window_, GWL_USERDATA, 0);
-    DestroyWindow(window_);
 }
 
 // ---- the probe ----

@@ -10,7 +10,7 @@
 #include "tools/skin/skin_source.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_container.h"
-#include "ui/controls/form_base.h"
+#include "ui/forms/form.h"
 #include "ui/skin/properties.h"
 
 #include <gtest/gtest.h>
@@ -130,25 +130,24 @@ protected:
 };
 using Owner = Recording<OwnerBase>;
 
-// A form for tests: its window delivers timers; what it is asked to repaint is kept.
-class TestFormBase : public ui::FormBase {
+// A form for tests on a real window; what it is asked to repaint and the timers it hears are kept.
+class TestFormBase : public ui::Form {
 public:
-    TestFormBase(ui::Properties* properties, const std::u16string& name, ControlEvents* owner);
-    ~TestFormBase() override;
+    TestFormBase(ui::Properties* properties, const std::u16string& name, ControlEvents* owner)
+        : Form(nullptr, properties, name, owner) {}
 
-    HWND window() const override { return window_; }
-    void invalidate(Point position, Point size) override { invalid.push_back({position, size}); }
+    void invalidate(Point position, Point size) override {
+        invalid.push_back({position, size});
+        Form::invalidate(position, size);
+    }
 
     void on_timer_message(int timer_id) override {
         timer_messages.push_back(timer_id);
-        FormBase::on_timer_message(timer_id);
+        Form::on_timer_message(timer_id);
     }
 
     std::vector<std::pair<Point, Point>> invalid;
     std::vector<int> timer_messages;
-
-private:
-    HWND window_ = nullptr;
 };
 using TestForm = Recording<TestFormBase>;
 
