@@ -140,7 +140,6 @@ INT_PTR ok_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
 
 TEST_F(Dialog, DialogUnitsScaleWithTheDisplaysDpi) {
     gdi_test::write_settings(root_, "screen=480x640\ndpi=192\n");
-    PlatformTest_SetScreenSize(480, 640);
     TemplateBuilder t(WS_VISIBLE, 0, 10, 30, 200, 100, u"Big");
     t.item(kButton, u"OK", IDOK, kItem | WS_TABSTOP, 160, 70, 60, 20);
     then([] {

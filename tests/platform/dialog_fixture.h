@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         WindowFixture::SetUp();
         gdi_test::write_settings(root_, "screen=240x320\n");
-        PlatformTest_SetScreenSize(240, 320);
         PlatformTest_ClearDialogAnswers();
         runner_ = make(0, nullptr, RECT{0, 0, 0, 0}, u"runner");
         Journal::get().on(runner_, [this](HWND, UINT message, WPARAM, LPARAM) {
