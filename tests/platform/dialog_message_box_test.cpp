@@ -85,6 +85,23 @@ TEST_F(MessageBox, RunsInFrontOfItsDisabledOwnerWithItsCaptionAndButtonsInPlace)
     EXPECT_TRUE(window_test::seen_of(owner, WM_LBUTTONDOWN).empty());
 }
 
+TEST_F(MessageBox, TextTooTallForTheWorkAreaKeepsTheButtonsOnTheScreen) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"line\n";
+    then([] {
+        HWND box = GetForegroundWindow();
+        RECT r;
+        GetWindowRect(box, &r);
+        EXPECT_EQ(r.top, 26) << "no taller than the work area";
+        EXPECT_EQ(r.bottom, 294);
+        GetWindowRect(GetDlgItem(box, IDOK), &r);
+        EXPECT_EQ(r.bottom, 294 - 8);
+    });
+    then_tap(IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Talkmesh", MB_OK), IDOK);
+}
+
 TEST_F(MessageBox, TitleBarOkAnswersOkAndCloseAnswersAsBack) {
     then([] {
         EXPECT_TRUE(GetWindowLongW(GetForegroundWindow(), GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN);
