@@ -161,6 +161,14 @@ TEST_F(MessageBox, RefusesBadOwnerTextAndTypeWithALogLine) {
     }
 }
 
+TEST_F(MessageBox, WindowHoldingThePenWhenTheBoxOpensLetsItGo) {
+    HWND other = make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 100}, u"Other");
+    SetCapture(other);
+    then_tap(IDYES);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Delete?", u"Talkmesh", MB_YESNO), IDYES);
+    EXPECT_TRUE(window_test::seen_of(other, WM_LBUTTONDOWN).empty());
+}
+
 TEST_F(MessageBox, OwnerDestroyedWhileTheBoxRunsEndsTheBoxAsBack) {
     HWND owner = make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 294}, u"Owner");
     then([owner] { DestroyWindow(owner); });

@@ -24,6 +24,11 @@ void OwnerDisabled::release() {
 
 bool run_modal(HWND window, const std::function<bool()>& finished,
                const std::function<bool(const MSG&)>& filter, window::ModalReposting& keep) {
+    // A pen held by a window under the box (the press that opened it) would keep the box's own
+    // taps from it.
+    const HWND capture = GetCapture();
+    if (capture && capture != window && !IsChild(window, capture))
+        ReleaseCapture();
     MSG message;
     while (!finished() && IsWindow(window)) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
