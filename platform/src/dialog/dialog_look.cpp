@@ -44,14 +44,20 @@ HFONT default_font(bool bold) {
 
 void draw_push_button(HDC dc, const RECT& rect, const char16_t* text, int length, bool pressed,
                       bool focused, bool enabled) {
-    const RECT inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+    // Frames are a pixel thick at 96 dpi and grow with the dpi, so they read alike on every screen.
+    const int line = scaled(1) > 1 ? scaled(1) : 1;
+    auto inset = [&rect](int by) {
+        return RECT{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
+    };
     if (pressed)
-        fill_blend(dc, inner, RGB(0x9C, 0xB4, 0xDC), RGB(0xC8, 0xD6, 0xEE));
+        fill_blend(dc, inset(line), RGB(0x9C, 0xB4, 0xDC), RGB(0xC8, 0xD6, 0xEE));
     else
-        fill_blend(dc, inner, RGB(0xFA, 0xFC, 0xFF), RGB(0xD4, 0xDE, 0xEE));
-    frame_rounded(dc, rect, enabled ? kEdgeColour : kGreyTextColour);
+        fill_blend(dc, inset(line), RGB(0xFA, 0xFC, 0xFF), RGB(0xD4, 0xDE, 0xEE));
+    for (int i = 0; i < line; ++i)
+        frame_rounded(dc, inset(i), enabled ? kEdgeColour : kGreyTextColour);
     if (focused && enabled)
-        frame_rounded(dc, inner, kFocusColour);
+        for (int i = line; i < 2 * line; ++i)
+            frame_rounded(dc, inset(i), kFocusColour);
     HFONT font = default_font(true);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
