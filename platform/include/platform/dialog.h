@@ -43,10 +43,7 @@ using INT_PTR = std::intptr_t;
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- dialog templates ----
-#define DS_ABSALIGN 0x01L
 #define DS_SETFONT 0x40L
-#define DS_MODALFRAME 0x80L
-#define DS_CENTER 0x0800L
 
 // Packed on 2-byte boundaries, as in a template in memory.
 #pragma pack(push, 2)
