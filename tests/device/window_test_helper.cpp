@@ -116,9 +116,15 @@ bool register_class(const std::u16string& name) {
 
 HWND make_window(const std::u16string& cls, const std::u16string& title, DWORD style = WS_POPUP,
                  HWND parent = nullptr) {
-    register_class(cls);
-    return CreateWindowExW(0, cls.c_str(), title.c_str(), style | WS_VISIBLE, 0, 0, 100, 100,
-                           parent, nullptr, nullptr, nullptr);
+    const bool own_class = register_class(cls);
+    HWND window = CreateWindowExW(0, cls.c_str(), title.c_str(), style | WS_VISIBLE, 0, 0, 100, 100,
+                                  parent, nullptr, nullptr, nullptr);
+    // A class the system already has (such as "Dialog") keeps its name, and the window still
+    // reports as the others do.
+    if (window && !own_class &&
+        GetWindowLongW(window, GWL_WNDPROC) != reinterpret_cast<LONG_PTR>(window_proc))
+        SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(window_proc));
+    return window;
 }
 
 [[noreturn]] void hang() {

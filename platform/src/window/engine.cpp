@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "../dialog/system_classes.h"
 #include "../kernel/thread_object.h"
 #include "platform/kernel.h"
 #include "window_server.h"
@@ -149,7 +150,12 @@ std::shared_ptr<WindowClass> Engine::find_class(LPCWSTR name_or_atom) const {
 }
 
 Engine& engine() {
-    static Engine* e = new Engine; // outlives static destructors and late thread exits
+    // Outlives static destructors and late thread exits.
+    static Engine* e = [] {
+        auto* made = new Engine;
+        dialog::add_system_classes(*made);
+        return made;
+    }();
     return *e;
 }
 

@@ -1,0 +1,74 @@
+#include "dialog_look.h"
+
+#include "../gdi/display.h"
+
+namespace platform::dialog {
+
+int scaled(int pixels_at_96) {
+    return pixels_at_96 * gdi::display_mode().dpi / 96;
+}
+
+void fill_solid(HDC dc, const RECT& rect, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void fill_blend(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
+    const int height = rect.bottom - rect.top;
+    for (int row = 0; row < height; ++row) {
+        auto mix = [&](int a, int b) { return a + (b - a) * row / (height > 1 ? height - 1 : 1); };
+        fill_solid(dc, RECT{rect.left, rect.top + row, rect.right, rect.top + row + 1},
+                   RGB(mix(GetRValue(top), GetRValue(bottom)),
+                       mix(GetGValue(top), GetGValue(bottom)),
+                       mix(GetBValue(top), GetBValue(bottom))));
+    }
+}
+
+void frame_rounded(HDC dc, const RECT& r, COLORREF colour) {
+    fill_solid(dc, RECT{r.left + 1, r.top, r.right - 1, r.top + 1}, colour);
+    fill_solid(dc, RECT{r.left + 1, r.bottom - 1, r.right - 1, r.bottom}, colour);
+    fill_solid(dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, colour);
+    fill_solid(dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, colour);
+}
+
+HFONT default_font(bool bold) {
+    LOGFONTW font{};
+    // The default character height, 12 pixels at 96 dpi.
+    font.lfHeight = -scaled(12);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    return CreateFontIndirectW(&font);
+}
+
+void draw_push_button(HDC dc, const RECT& rect, const char16_t* text, int length, bool pressed,
+                      bool focused, bool enabled) {
+    // Frames are a pixel thick at 96 dpi and grow with the dpi, so they read alike on every screen.
+    const int line = scaled(1) > 1 ? scaled(1) : 1;
+    auto inset = [&rect](int by) {
+        return RECT{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
+    };
+    if (pressed)
+        fill_blend(dc, inset(line), RGB(0x9C, 0xB4, 0xDC), RGB(0xC8, 0xD6, 0xEE));
+    else
+        fill_blend(dc, inset(line), RGB(0xFA, 0xFC, 0xFF), RGB(0xD4, 0xDE, 0xEE));
+    for (int i = 0; i < line; ++i)
+        frame_rounded(dc, inset(i), enabled ? kEdgeColour : kGreyTextColour);
+    if (focused && enabled)
+        for (int i = line; i < 2 * line; ++i)
+            frame_rounded(dc, inset(i), kFocusColour);
+    HFONT font = default_font(true);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, enabled ? kTextColour : kGreyTextColour);
+    RECT label = rect;
+    if (pressed)
+        OffsetRect(&label, 1, 1);
+    DrawTextW(dc, text, length, &label,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+} // namespace platform::dialog

@@ -1,0 +1,24 @@
+#pragma once
+// The window classes every process has without registering them: "STATIC" and "BUTTON" (with the
+// atoms dialog templates name them by), and the classes of dialogs and message boxes.
+#include "../window/engine.h"
+
+namespace platform::dialog {
+
+inline constexpr ATOM kButtonAtom = 0x0080;
+inline constexpr ATOM kStaticAtom = 0x0082;
+inline constexpr char16_t kDialogClass[] = u"Dialog";
+inline constexpr char16_t kMessageBoxClass[] = u"MessageBox";
+
+LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT message_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Puts the classes into a new engine's table, with the lock held or before anyone can use it.
+void add_system_classes(window::Engine& engine);
+
+// After a window with children painted itself, its children paint over it again.
+void repaint_children(HWND window);
+
+} // namespace platform::dialog

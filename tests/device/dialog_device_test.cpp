@@ -1,0 +1,203 @@
+// Message boxes and dialogs on the device with its shell: the box's caption in the title strip,
+// its buttons answered through devicectl's taps and keys at their documented places, and the
+// committed pictures of a finished box and dialog.
+#include "device/png_file.h"
+#include "tests/device/device_harness.h"
+#include "tests/device/screen_picture.h"
+#include "tests/device/steered_process.h"
+#include "tests/support/temp_device_root.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace device_test {
+namespace {
+
+class BoxProgram : public SteeredProcess {
+public:
+    explicit BoxProgram(const std::vector<std::string>& args)
+        : SteeredProcess(TALKMESH_TEST_BOX_HELPER_BIN, args) {
+        EXPECT_EQ(line(), "ready");
+    }
+};
+
+struct Listed {
+    bool foreground = false;
+    std::string class_name;
+    std::string title;
+};
+
+std::vector<Listed> windows() {
+    std::vector<Listed> list;
+    std::istringstream lines(devicectl({"windows"}).out);
+    std::string line;
+    std::getline(lines, line); // the heading
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        Listed w;
+        std::string hwnd, pid, visible, foreground;
+        words >> hwnd >> pid >> visible >> foreground >> w.class_name;
+        w.foreground = foreground == "yes";
+        std::getline(words >> std::ws, w.title);
+        list.push_back(w);
+    }
+    return list;
+}
+
+// The window in front once it is of `class_name`; nothing when that does not happen.
+std::optional<Listed> wait_for_front(const std::string& class_name) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const Listed& w : windows())
+            if (w.foreground && w.class_name == class_name)
+                return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+int differing(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        count += a.pixels[i] != b.pixels[i];
+    return count;
+}
+
+// Compared with the committed picture; TALKMESH_UPDATE_REFERENCES=1 renews it.
+void expect_like_reference(const Picture& shot, const std::string& name) {
+    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + name;
+    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
+        std::string error;
+        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
+            << error;
+    }
+    const Picture expected = read_picture(reference);
+    ASSERT_EQ(expected.width, shot.width) << reference;
+    ASSERT_EQ(expected.height, shot.height);
+    // Text edges may round differently with another build of the font; the rest is exact.
+    EXPECT_LE(differing(expected, shot), 150) << reference;
+}
+
+class BoxDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
+    }
+    void TearDown() override {
+        if (device_) {
+            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
+        if (HasFailure())
+            std::cerr << "device log:\n" << device_log();
+    }
+
+    void start(const std::string& platform, const std::string& screen) {
+        if (device_) {
+            EXPECT_EQ(device_->stop(), 0);
+        }
+        device_.reset();
+        device_.emplace(
+            std::vector<std::string>{"--platform", platform, "--screen", screen, "--shell", "on"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<Listed> list = windows();
+            if (list.size() >= 3 && list.back().class_name == "DesktopExplorerWindow")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "the shell's windows did not appear";
+    }
+
+    test_support::TempDeviceRoot root_;
+    std::optional<RunningDevice> device_;
+};
+
+TEST_F(BoxDevice, BoxShowsItsCaptionInFrontAndAnswersTapsAndKeysAtItsPlaces) {
+    start("PocketPC", "240x320");
+    {
+        BoxProgram program({"box", "yesno"});
+        const std::optional<Listed> box = wait_for_front("MessageBox");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->title, "Stepcaster 1.6");
+        expect_like_reference(screenshot(), "box_yesno_240x320.png");
+        // Work area 26..294: buttons 64 x 24 centred 8 apart, 8 above its bottom.
+        ASSERT_EQ(devicectl({"tap", "156", "274"}).exit_code, 0);
+        EXPECT_EQ(program.line(), "answer 7");
+    }
+    struct Case {
+        const char* type;
+        std::vector<std::string> command;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"yesno", {"tap", "84", "274"}, "answer 6"},
+        {"yesno", {"key", "back"}, "answer 7"},
+        {"okcancel", {"key", "enter"}, "answer 1"},
+        {"okcancel", {"tap", "215", "13"}, "answer 1"}, // the title strip's OK
+        {"ok", {"key", "back"}, "answer 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.command[0] + " " + c.command[1]);
+        BoxProgram program({"box", c.type});
+        ASSERT_TRUE(wait_for_front("MessageBox"));
+        ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+        ASSERT_EQ(devicectl(c.command).exit_code, 0);
+        EXPECT_EQ(program.line(), c.answer);
+    }
+}
+
+TEST_F(BoxDevice, DialogFillsTheWorkAreaWithDoneInTheTitleStrip) {
+    start("PocketPC", "240x320");
+    {
+        BoxProgram program({"dialog"});
+        const std::optional<Listed> dialog = wait_for_front("Dialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title, "Stepcaster 1.6");
+        expect_like_reference(screenshot(), "dialog_240x320.png");
+        ASSERT_EQ(devicectl({"tap", "215", "13"}).exit_code, 0);
+        EXPECT_EQ(program.line(), "dialog 1") << "Done";
+    }
+    BoxProgram program({"dialog"});
+    ASSERT_TRUE(wait_for_front("Dialog"));
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    // Cancel at 160, 70 in dialog units: pixels at 96 dpi from the work area's top.
+    ASSERT_EQ(devicectl({"tap", "190", "106"}).exit_code, 0);
+    EXPECT_EQ(program.line(), "dialog 0") << "Cancel";
+}
+
+// The same box on a landscape Pocket PC and a small Smartphone, its Yes where the layout says.
+TEST_F(BoxDevice, BoxKeepsItsLayoutOnOtherScreens) {
+    struct Case {
+        const char* platform;
+        const char* screen;
+        int bottom; // of the work area
+        int width;
+    };
+    const Case cases[] = {{"PocketPC", "320x240", 214, 320}, {"Smartphone", "176x220", 200, 176}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        start(c.platform, c.screen);
+        BoxProgram program({"box", "yesno"});
+        ASSERT_TRUE(wait_for_front("MessageBox"));
+        const Picture shot = screenshot();
+        if (const char* keep = std::getenv("TALKMESH_KEEP_SCREENSHOTS")) {
+            std::string error;
+            device::write_png(std::string(keep) + "/box_" + c.screen + ".png", shot.pixels,
+                              shot.width, shot.height, error);
+        }
+        const int yes_x = (c.width - 136) / 2 + 32;
+        ASSERT_EQ(
+            devicectl({"tap", std::to_string(yes_x), std::to_string(c.bottom - 20)}).exit_code, 0);
+        EXPECT_EQ(program.line(), "answer 6");
+    }
+}
+
+} // namespace
+} // namespace device_test
