@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/registry.h"
 #include "platform/gdi.h"
+#include "platform/gesture.h"
 #include "platform/imm.h"
 #include "platform/shell.h"
 #include "ui/controls/control.h"
@@ -34,6 +35,22 @@ constexpr int kIconResource = 116;
 
 Point point_of(LPARAM lparam) {
     return {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+}
+
+// A control that wants tap-and-hold gets it as the hold pen button instead of a tap.
+bool hold_gesture(Form& form, Point point) {
+    if (!form.child_wanting_gestures(point))
+        return false;
+    SHRGINFO gesture{};
+    gesture.cbSize = sizeof(SHRGINFO);
+    gesture.hwndClient = form.window();
+    gesture.ptDown = POINT{point.x, point.y};
+    gesture.dwFlags = SHRG_RETURNCMD;
+    if (SHRecognizeGesture(&gesture) != GN_CONTEXTMENU)
+        return false;
+    form.on_hold_down(point, false);
+    form.on_hold_up(point, false);
+    return true;
 }
 
 HINSTANCE app_instance() {
@@ -243,7 +260,8 @@ LRESULT FormImpl::window_proc(UINT message, WPARAM wparam, LPARAM lparam, bool& 
         form->on_mouse_move(point_of(lparam));
         break;
     case WM_LBUTTONDOWN:
-        pen_down(point_of(lparam), 0, false);
+        if (!hold_gesture(*form, point_of(lparam)))
+            pen_down(point_of(lparam), 0, false);
         break;
     case WM_LBUTTONUP:
         pen_up(point_of(lparam), 0);

@@ -10,8 +10,11 @@
 #include "ui/forms/message_loop.h"
 #include "ui/forms/placement.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,6 +325,41 @@ TEST_F(FormTest, AHandOverRestoresAMinimisedFormAndBringsItToTheFront) {
     EXPECT_FALSE(IsIconic(receiver->window()));
     EXPECT_TRUE(IsWindowVisible(receiver->window()));
     EXPECT_EQ(GetForegroundWindow(), receiver->window());
+}
+
+TEST_F(FormTest, AHoldOnAControlThatWantsGesturesBecomesTheHoldButtonAndATapStaysATap) {
+    add(placed(u"a", {0, 0}, {40, 40}));
+    build_form();
+    auto a = probe(u"a");
+    a->set_gestures(true);
+    SetForegroundWindow(form->window());
+    pump();
+
+    // Released before the hold time: the gesture leaves the release queued for the tap.
+    journal.clear();
+    PlatformTest_Pen(WM_LBUTTONDOWN, 5, 5);
+    PlatformTest_Pen(WM_LBUTTONUP, 5, 5);
+    pump();
+    EXPECT_EQ(journal.take(), "a.enter | a.down0 5,5 | a.up0 5,5 | a.leave");
+
+    // Held: the clock runs on while the gesture waits, and the hold arrives instead of a tap.
+    advance(600);
+    std::atomic<bool> done{false};
+    std::thread clock([&] {
+        while (!done.load()) {
+            PlatformTest_AdvanceClock(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    PlatformTest_Pen(WM_LBUTTONDOWN, 6, 7);
+    MSG m{};
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    DispatchMessageW(&m);
+    done = true;
+    clock.join();
+    EXPECT_EQ(journal.take(), "a.enter | a.down2 6,7 | a.up2 6,7 | a.leave");
+    PlatformTest_Pen(WM_LBUTTONUP, 6, 7);
+    pump();
 }
 
 } // namespace
