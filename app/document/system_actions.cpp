@@ -27,10 +27,6 @@ constexpr const char16_t* kShellProgram = u"\\windows\\shell32.exe";
 constexpr UINT kOemInfoBytes = 200;
 constexpr DWORD kModulePathChars = 260;
 
-// The core library's process entry point, bound by name: a device without it asks the window to
-// close without looking at its program.
-using OpenProcessFunction = HANDLE (*)(DWORD access, BOOL inherit, DWORD process_id);
-
 template <class Function>
 Function bound(HMODULE module, const char16_t* name) {
     FARPROC entry = module ? GetProcAddressW(module, name) : nullptr;
@@ -54,13 +50,9 @@ bool is_desktop(HWND window) {
 std::u16string window_program(HWND window) {
     DWORD process_id = 0;
     GetWindowThreadProcessId(window, &process_id);
-    os::DynamicLibrary core;
-    if (!core.load(u"coredll.dll"))
+    if (process_id == 0)
         return u"";
-    auto open_process = bound<OpenProcessFunction>(core.handle(), u"OpenProcess");
-    if (!open_process || process_id == 0)
-        return u"";
-    HANDLE process = open_process(0, FALSE, process_id);
+    HANDLE process = OpenProcess(0, FALSE, process_id);
     if (!process)
         return u"";
     std::array<char16_t, kModulePathChars + 1> path{};

@@ -8,6 +8,9 @@
 //   train-forever WAV    trains three commands again and again from the speech in WAV, played
 //                        by the scripted microphone; says "training" once each was trained
 //   read-state           under the settings mutex, prints the published state
+//   execute LINK [CLASS] carries out the application command LINK with the task in front (the
+//                        window of CLASS, brought forward first, when given); says "done", then
+//                        "task closed", "task minimised" or "task stays" once the task settled
 #include "app/document/document.h"
 
 #include "foundation/active.h"
@@ -19,12 +22,15 @@
 #include "platform/com_ptr.h"
 #include "platform/kernel.h"
 #include "platform/wave_test_hooks.h"
+#include "platform/window.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +61,20 @@ std::u16string wide(const std::string& ascii) {
 std::string state(const char16_t* name) {
     DWORD value = 0;
     return os::reg_read_dword(kSettingsKey, name, value) ? std::to_string(value) : "none";
+}
+
+// What became of the task a "close active task" was aimed at, once it went or went down.
+std::string fate_of(HWND task) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        if (!IsWindow(task))
+            return "task closed";
+        if (IsIconic(task))
+            return "task minimised";
+        if (std::chrono::steady_clock::now() >= deadline)
+            return "task stays";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace
@@ -115,6 +135,17 @@ int main(int argc, char** argv) {
             if (n == 3)
                 say("training");
         }
+    }
+    if (verb == "execute" && (argc == 3 || argc == 4)) {
+        if (argc == 4)
+            SetForegroundWindow(FindWindowW(wide(argv[3]).c_str(), nullptr));
+        document.remember_active_task();
+        const HWND task = document.active_task();
+        document.execute(nullptr, Command(TYPE_APPLICATION, u"", wide(argv[2]), 0));
+        say("done");
+        if (task && std::string(argv[2]) == "system commands/close active task")
+            say(fate_of(task));
+        return 0;
     }
     if (verb == "save-full" && argc == 4) {
         document.commands = magic_commands(std::atoi(argv[2]));
