@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "tests/device/device_fixture.h"
 #include "tests/device/steered_process.h"
+#include "tests/support/end_process.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ std::string program_of(const std::string& pid) {
 }
 
 void end_process(const std::string& pid) {
-    ::kill(pid_t(std::stoi(pid)), SIGTERM);
+    test_support::end_device_program(pid);
 }
 
 class ProgramStartDevice : public DeviceTest {

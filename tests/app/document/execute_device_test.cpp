@@ -6,6 +6,7 @@
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
+#include "tests/support/end_process.h"
 
 #include "foundation/file_info.h"
 
@@ -50,7 +51,7 @@ std::vector<Started> started() {
 // Stand-ins still running when the device stops would outlive it.
 void end_started_programs() {
     for (const Started& s : started())
-        ::kill(pid_t(std::stoi(s.pid)), SIGTERM);
+        test_support::end_device_program(s.pid);
 }
 
 struct ListedWindow {
@@ -120,7 +121,7 @@ std::vector<std::string> execute_elsewhere(const std::string& link,
     // What it started holds its output open until it ends.
     const std::vector<Started> now = started();
     for (std::size_t i = before; i < now.size(); ++i)
-        ::kill(pid_t(std::stoi(now[i].pid)), SIGTERM);
+        test_support::end_device_program(now[i].pid);
     const device_test::Finished end = helper.wait();
     EXPECT_EQ(end.exit_code, 0) << end.err;
     return said;
