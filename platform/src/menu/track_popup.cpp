@@ -7,6 +7,7 @@
 #include "menu_table.h"
 #include "popup_layout.h"
 #include "popup_window.h"
+#include "track.h"
 
 #include "platform/errors.h"
 #include "platform/kernel.h"
@@ -384,9 +385,9 @@ bool owner_ok(HWND owner) {
 } // namespace
 } // namespace platform::menu
 
-using namespace platform::menu;
+namespace platform::menu {
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+BOOL track_popup(HMENU menu, UINT flags, POINT at, HWND owner, bool notify_root) {
     if (!items_of(menu, "TrackPopupMenuEx"))
         return FALSE;
     if (!owner_ok(owner)) {
@@ -403,7 +404,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
         ~Reset() { t_tracking = false; }
     } reset;
 
-    notify_init(owner, menu, 0, flags);
+    if (notify_root)
+        notify_init(owner, menu, 0, flags);
     Choice choice;
     if (auto answer = next_answer()) {
         choice = answer_by_test(menu, *answer, owner, flags);
@@ -412,7 +414,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
         if (!items || items->empty())
             return FALSE;
         Tracker tracker(owner, flags);
-        if (!tracker.open_root(menu, std::move(*items), POINT{x, y}))
+        if (!tracker.open_root(menu, std::move(*items), at))
             return FALSE;
         choice = tracker.run();
     }
@@ -422,6 +424,14 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
         return BOOL(choice.id);
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(WORD(choice.id), 0), 0);
     return TRUE;
+}
+
+} // namespace platform::menu
+
+using namespace platform::menu;
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+    return track_popup(menu, flags, POINT{x, y}, owner, true);
 }
 
 void PlatformTest_AnswerNextPopup(LPCWSTR item_text) {
