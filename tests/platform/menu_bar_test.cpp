@@ -368,4 +368,29 @@ TEST_F(MenuBars, TheBarStaysAboveWindowsMadeAndBroughtForwardAfterIt) {
     EXPECT_EQ(WindowFromPoint(POINT{120, 100}), later);
 }
 
+TEST_F(MenuBars, NavigateBackWithNothingBeforeShowsTheDesktopAndTheBarGoesWithItsForm) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"DesktopExplorerWindow";
+    RegisterClassW(&wc);
+    HWND desktop = make(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 26, 240, 294}, u"Desktop",
+                        u"DesktopExplorerWindow");
+    HWND form = make_form();
+    HWND bar = make_bar(form);
+    ASSERT_NE(bar, nullptr);
+    HMODULE shell = LoadLibraryW(u"aygshell.dll");
+    auto back = reinterpret_cast<void (*)()>(GetProcAddressW(shell, MAKEINTRESOURCEW(183)));
+    ASSERT_NE(back, nullptr);
+    back();
+    FreeLibrary(shell);
+    EXPECT_TRUE(IsIconic(form));
+    EXPECT_EQ(GetForegroundWindow(), desktop);
+    EXPECT_FALSE(IsWindowVisible(bar)) << "hidden while its form is minimised";
+    ShowWindow(form, SW_RESTORE);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ(GetForegroundWindow(), form);
+    DestroyWindow(desktop);
+    UnregisterClassW(u"DesktopExplorerWindow", nullptr);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "modal_loop.h"
 
 #include "engine.h"
+#include "platform/kernel.h"
 
 namespace platform::window {
 
@@ -30,8 +31,10 @@ bool OuterLoopMessages::keep(const MSG& message) {
         quit_ = true;
         return true;
     }
-    if (message.message >= WM_USER && message.message < WM_APP && message.hwnd &&
-        !inside_loop(loop_window_, message.hwnd)) {
+    const bool thread_message = !message.hwnd && message.message >= WM_USER;
+    const bool outer_window = message.message >= WM_USER && message.message < WM_APP &&
+                              message.hwnd && !inside_loop(loop_window_, message.hwnd);
+    if (thread_message || outer_window) {
         kept_.push_back(message);
         return true;
     }
@@ -44,6 +47,8 @@ void OuterLoopMessages::repost() {
     for (const MSG& m : kept) {
         if (m.message == WM_QUIT)
             PostQuitMessage(int(m.wParam));
+        else if (!m.hwnd)
+            PostThreadMessageW(GetCurrentThreadId(), m.message, m.wParam, m.lParam);
         else
             PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
     }
