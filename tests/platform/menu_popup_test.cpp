@@ -282,18 +282,25 @@ TEST_F(PopupMenus, AQuitAndAnEndOfAnOuterLoopTakenByTheMenuArePostedAgainInOrder
     HMENU menu = sample();
     HWND form = make(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 26, 240, 294});
     constexpr UINT kEndModal = WM_USER + 33;
-    // Inside the menu: another window's end of its loop, then the quit.
+    constexpr UINT kThreadNote = WM_USER + 9;
+    // Inside the menu: another window's end of its loop, a note for the program's own loop,
+    // then the quit.
     const int result = track_with(menu, [form] {
         PostMessageW(form, kEndModal, 0, 0);
+        PostThreadMessageW(GetCurrentThreadId(), kThreadNote, 5, 0);
         PostQuitMessage(7);
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(seen_of(form, kEndModal).empty()) << "kept, not handled, by the menu";
-    // The outer loop finds them, the end of the loop first, then the quit.
+    // The outer loop finds them in order, then the quit.
     MSG m{};
     ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
     EXPECT_EQ(m.hwnd, form);
     EXPECT_EQ(m.message, kEndModal);
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.hwnd, nullptr);
+    EXPECT_EQ(m.message, kThreadNote);
+    EXPECT_EQ(m.wParam, WPARAM(5));
     EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), 0);
     EXPECT_EQ(m.wParam, WPARAM(7));
 }
@@ -339,6 +346,22 @@ TEST_F(PopupMenus, AnOwnerOfAnotherThreadOrNoneIsRefused) {
     EXPECT_FALSE(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_FALSE(TrackPopupMenuEx(menu, TPM_RETURNCMD, 0, 0, reinterpret_cast<HWND>(77), nullptr));
+}
+
+TEST_F(PopupMenus, AnOwnerDestroyedWhileItsMenuIsOpenEndsTheMenu) {
+    HMENU menu = sample();
+    HWND doomed = make(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 26, 240, 294});
+    Journal::get().on(doomed,
+                      [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                          if (message != WM_APP + 5)
+                              return std::nullopt;
+                          DestroyWindow(window);
+                          return 0;
+                      });
+    PostMessageW(doomed, WM_APP + 5, 0, 0);
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 40, doomed, nullptr), 0);
+    EXPECT_FALSE(IsWindow(doomed));
+    EXPECT_EQ(FindWindowW(u"PopupMenuWindow", nullptr), nullptr) << "the menu's window went";
 }
 
 } // namespace
