@@ -63,6 +63,14 @@ std::string foreground_title() {
     return "";
 }
 
+// The program whose menu bar is uppermost.
+std::string top_bar_pid() {
+    for (const Listed& w : windows())
+        if (w.class_name == "MenuBarWindow")
+            return w.pid;
+    return "";
+}
+
 int differing(const Picture& a, const Picture& b) {
     int count = 0;
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
@@ -198,10 +206,14 @@ TEST_F(MenuDevice, PopupItemsAreChosenByTapOnPocketPcAndByKeysOnSmartphone) {
 TEST_F(MenuDevice, NavigateBackBringsForwardTheProgramBeforeElseTheDesktop) {
     start("Smartphone", "176x220");
     MenuHelper first("First");
+    EXPECT_EQ(first.ask("bar shell"), "bar made");
     MenuHelper second("Second");
+    EXPECT_EQ(second.ask("bar shell"), "bar made");
     EXPECT_EQ(foreground_title(), "Second");
+    EXPECT_EQ(top_bar_pid(), std::to_string(second.pid()));
     EXPECT_EQ(second.ask("back"), "went back");
     EXPECT_EQ(foreground_title(), "First");
+    EXPECT_EQ(top_bar_pid(), std::to_string(first.pid())) << "its bar came forward with it";
     EXPECT_EQ(first.ask("back"), "went back");
     EXPECT_EQ(foreground_title(), "Second") << "the other program was in front before";
     second.tell("quit");

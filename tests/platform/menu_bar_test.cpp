@@ -393,4 +393,17 @@ TEST_F(MenuBars, NavigateBackWithNothingBeforeShowsTheDesktopAndTheBarGoesWithIt
     UnregisterClassW(u"DesktopExplorerWindow", nullptr);
 }
 
+TEST_F(MenuBars, TheBarOfTheFormBroughtForwardShowsAboveAnotherFormsBar) {
+    HWND first = make_form();
+    HWND first_bar = make_bar(first);
+    HWND second = make_form();
+    HWND second_bar = make_bar(second);
+    ASSERT_NE(first_bar, nullptr);
+    ASSERT_NE(second_bar, nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{120, 310}), second_bar);
+    SetForegroundWindow(first);
+    EXPECT_EQ(WindowFromPoint(POINT{120, 310}), first_bar);
+    EXPECT_EQ(WindowFromPoint(POINT{120, 100}), first);
+}
+
 } // namespace
