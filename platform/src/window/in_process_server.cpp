@@ -123,8 +123,12 @@ private:
 
     // WS_EX_TOPMOST windows stay above the others, each band keeping its order.
     void settle_locked() {
+        auto topmost = [this](HWND w) {
+            auto it = topmost_.find(w);
+            return it != topmost_.end() && it->second;
+        };
         std::stable_sort(order_.begin(), order_.end(),
-                         [this](HWND a, HWND b) { return topmost_[a] && !topmost_[b]; });
+                         [&](HWND a, HWND b) { return topmost(a) && !topmost(b); });
     }
 
     std::mutex lock_;
