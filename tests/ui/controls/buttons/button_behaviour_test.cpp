@@ -187,4 +187,29 @@ TEST_F(BehaviourTest, CaptionTitlesTheFormWindowAndCloseBoxClosesIt) {
     }
 }
 
+TEST_F(BehaviourTest, SmartphoneCaptionTellsTheTrayWindowWhenThereIsOne) {
+    node(u"caption", 0, {{u"Action", u"CAPTION"}, {u"Text", u"Hello"}});
+    build_form();
+    use(kSmartphone);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"tray";
+    RegisterClassW(&wc);
+    HWND tray =
+        CreateWindowExW(0, u"tray", u"tray", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(tray, nullptr);
+    ControlButton caption(form.get(), u"caption", 0);
+    caption.set_text(u"World");
+    int told = 0;
+    MSG msg{};
+    while (PeekMessageW(&msg, tray, WM_USER, WM_USER, PM_REMOVE)) {
+        EXPECT_EQ(msg.wParam, 4u);
+        EXPECT_EQ(msg.lParam, 0);
+        ++told;
+    }
+    EXPECT_EQ(told, 2) << "at creation and at the change";
+    DestroyWindow(tray);
+    UnregisterClassW(u"tray", nullptr);
+}
+
 } // namespace

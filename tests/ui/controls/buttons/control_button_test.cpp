@@ -201,4 +201,50 @@ TEST_F(ButtonTest, SkinPropertiesAndSameTextDoesNotRepaint) {
     code.read_properties();
 }
 
+TEST_F(ButtonTest, TextIsDrawnInTheStateColourWithinTheBordersAndTheKeyNameInItsHint) {
+    const char16_t kFont[] = u"12 0 0 0 TalkmeshTestFixed";
+    source.fonts = {kFont};
+    struct Case {
+        const char16_t* h;
+        int left, right; // of the text's ink
+    };
+    // The test font leaves the last column of a text blank.
+    const Case cases[] = {{u"LEFT", 3, -1}, {u"RIGHT", -1, 34}};
+    for (const Case& c : cases) {
+        skin_tools::Element& e = add(placed(c.h, {0, 0}, {40, 16}));
+        e.strings = {{u"Text", u"ab"}, {u"HAlignment", c.h}, {u"Bind", u"A"}};
+        e.points.push_back({u"BorderMin", {3, 0}});
+        e.points.push_back({u"BorderMax", {5, 0}});
+        e.points.push_back({u"BindSize", {10, 16}});
+        e.fonts = {{u"Normal", kFont}, {u"Bind", kFont}};
+        e.colors = {{u"Normal", {255, 0, 0, 255}},
+                    {u"Pressed", {0, 255, 0, 255}},
+                    {u"Bind", {0, 0, 255, 255}}};
+    }
+    build_form();
+    const auto shown = [](ControlButton& b) {
+        paint_test::BackBuffer buffer(40, 16);
+        buffer.fill(paint_test::kBlack);
+        ui::Canvas canvas(buffer.dc(), {0, 0}, {40, 16});
+        b.paint(canvas, {0, 0}, {40, 16});
+        return buffer.picture();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(narrow(c.h));
+        ControlButton b(form.get(), c.h, 0);
+        const Ink text = ink_of(shown(b), 'R');
+        ASSERT_NE(text.left, -1);
+        if (c.left >= 0)
+            EXPECT_EQ(text.left, c.left);
+        if (c.right >= 0)
+            EXPECT_EQ(text.right, c.right) << "the hint does not narrow the text";
+        const Ink hint = ink_of(shown(b), 'B');
+        EXPECT_GE(hint.left, 30) << hint;
+        b.on_pen_down({1, 1}, false);
+        EXPECT_EQ(ink_of(shown(b), 'R'), Ink{});
+        EXPECT_EQ(ink_of(shown(b), 'G'), text) << "pressed: the same text in the pressed colour";
+        b.on_pen_up({100, 100}, false);
+    }
+}
+
 } // namespace
