@@ -234,10 +234,12 @@ TEST_F(ButtonTest, TextIsDrawnInTheStateColourWithinTheBordersAndTheKeyNameInIts
         ControlButton b(form.get(), c.h, 0);
         const Ink text = ink_of(shown(b), 'R');
         ASSERT_NE(text.left, -1);
-        if (c.left >= 0)
+        if (c.left >= 0) {
             EXPECT_EQ(text.left, c.left);
-        if (c.right >= 0)
+        }
+        if (c.right >= 0) {
             EXPECT_EQ(text.right, c.right) << "the hint does not narrow the text";
+        }
         const Ink hint = ink_of(shown(b), 'B');
         EXPECT_GE(hint.left, 30) << hint;
         b.on_pen_down({1, 1}, false);
