@@ -140,6 +140,9 @@ TEST_F(ButtonTest, StatePicturesFollowPressFocusAndEnabling) {
     ControlButton b(form.get(), u"b", 0);
     using Rows = std::vector<std::string>;
     EXPECT_EQ(painted({4, 2}), (Rows{"RRRY", "RRRY"})) << "the bound key's hint at the right";
+    form->set_active(true);
+    b.take_focus();
+    EXPECT_EQ(painted({4, 2}), (Rows{"YYYY", "YYYY"})) << "focused";
     b.on_pen_down({1, 1}, false);
     EXPECT_EQ(painted({4, 2}), (Rows{"GGGY", "GGGY"}));
     b.on_pen_up({1, 1}, false);
