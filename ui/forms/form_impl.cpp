@@ -7,6 +7,7 @@
 #include "platform/gesture.h"
 #include "platform/imm.h"
 #include "platform/shell.h"
+#include "ui/controls/buttons/control_button_base.h"
 #include "ui/controls/control.h"
 #include "ui/controls/pen_buttons.h"
 #include "ui/forms/form.h"
@@ -396,11 +397,11 @@ void FormImpl::on_ime_composition(LPARAM lparam) {
 
 void FormImpl::on_ok_command() {
     os::log_stream() << u"FormImpl::window_proc WM_COMMAND IDOK\n";
-    for (Control* button : ok_buttons_) {
+    for (ControlButtonBase* button : ok_buttons_) {
         if (!button->is_visible() || !button->is_enabled())
             continue;
         os::log_stream() << u"Button found!!!\n";
-        button->on_clicked(button, PenClick{false, button->position()});
+        button->click();
         return;
     }
 }
@@ -463,14 +464,14 @@ void FormImpl::on_capture_changed(LPARAM new_capture) {
 
 // ---- OK buttons and activation ----
 
-void FormImpl::register_button_ok(Control* button) {
+void FormImpl::register_button_ok(ControlButtonBase* button) {
     ok_buttons_.push_back(button);
     os::log_stream() << u"FormImpl::register_button_ok size=" << int(ok_buttons_.size()) << u"\n";
     if (ok_buttons_.size() == 1)
         SHDoneButton(window(), SHDB_SHOW);
 }
 
-void FormImpl::unregister_button_ok(Control* button) {
+void FormImpl::unregister_button_ok(ControlButtonBase* button) {
     auto at = std::find(ok_buttons_.begin(), ok_buttons_.end(), button);
     if (at == ok_buttons_.end())
         return;

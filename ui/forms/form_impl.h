@@ -17,6 +17,7 @@
 namespace ui {
 
 class Control;
+class ControlButtonBase;
 class Form;
 class MenuManager;
 class Properties;
@@ -46,8 +47,10 @@ public:
 
     LRESULT window_proc(UINT message, WPARAM wparam, LPARAM lparam, bool& pass_on) override;
 
-    void register_button_ok(Control* button);
-    void unregister_button_ok(Control* button);
+    // The title bar's OK button shows while one is registered and clicks the first visible,
+    // enabled one.
+    void register_button_ok(ControlButtonBase* button);
+    void unregister_button_ok(ControlButtonBase* button);
     void set_focus_if_activated();
     // Shows and activates the window; a disabled one hands this to the window that runs over it.
     void bring_to_front();
@@ -65,7 +68,7 @@ public:
     Point pending_origin() const { return pending_origin_; }
     Point pending_size() const { return pending_size_; }
     const std::vector<std::u16string>& received_texts() const { return received_texts_; }
-    const std::vector<Control*>& ok_buttons() const { return ok_buttons_; }
+    const std::vector<ControlButtonBase*>& ok_buttons() const { return ok_buttons_; }
 
 private:
     void create_window(HWND parent, Properties* properties, const std::u16string& form_name,
@@ -86,7 +89,7 @@ private:
 
     std::unique_ptr<MenuManager> menu_manager_;
     std::vector<std::u16string> received_texts_;
-    std::vector<Control*> ok_buttons_;
+    std::vector<ControlButtonBase*> ok_buttons_;
     std::array<bool, 3> pen_down_{};
     std::array<bool, 3> double_tap_{};
     Point last_pen_point_{-1, -1};

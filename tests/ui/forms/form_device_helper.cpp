@@ -3,7 +3,7 @@
 // once the form is up, "ok" when the title bar's OK button reaches the form's OK button, and
 // "closed" when the form's loop has ended.
 #include "platform/window.h"
-#include "ui/controls/control.h"
+#include "ui/controls/buttons/control_button.h"
 #include "ui/draw/display_info.h"
 #include "ui/forms/form.h"
 #include "ui/forms/form_impl.h"
@@ -47,7 +47,7 @@ int main() {
     ui::Form form(nullptr, &properties, u"FormDemo", &owner);
     owner.form = &form;
     SetWindowTextW(form.window(), u"Form demo");
-    ui::Control ok(&form, u"btnOk", 2);
+    ui::ControlButton ok(&form, u"btnOk", 2);
     form.impl().register_button_ok(&ok);
     SetForegroundWindow(form.window());
     say("ready");

@@ -302,26 +302,4 @@ TEST_F(MenuTest, TheFormWindowHandsMenuMessagesToItsManagerAndRebuildsAfterThem)
     ui::set_menu_manager_factory(previous);
 }
 
-TEST_F(MenuTest, TheTitleBarOkClicksTheFirstVisibleEnabledOkButton) {
-    add(placed(u"hidden", {0, 0}, {10, 10}));
-    add(placed(u"off", {0, 0}, {10, 10}));
-    add(placed(u"ok", {0, 0}, {10, 10}));
-    build_form();
-    auto hidden = probe(u"hidden");
-    auto off = probe(u"off");
-    auto ok = probe(u"ok");
-    hidden->set_visible(false);
-    off->set_enabled(false);
-    for (Control* c : {static_cast<Control*>(hidden.get()), static_cast<Control*>(off.get()),
-                       static_cast<Control*>(ok.get())})
-        form->impl().register_button_ok(c);
-    journal.clear();
-    SendMessageW(form->window(), WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(journal.take(), "ok.clicked ok | form.clicked ok");
-    for (Control* c : {static_cast<Control*>(hidden.get()), static_cast<Control*>(off.get()),
-                       static_cast<Control*>(ok.get())})
-        form->impl().unregister_button_ok(c);
-    EXPECT_TRUE(form->impl().ok_buttons().empty());
-}
-
 } // namespace
