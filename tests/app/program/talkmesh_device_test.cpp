@@ -54,8 +54,9 @@ protected:
     }
     void TearDown() override {
         unsetenv("TALKMESH_MODULE_PATH");
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
         if (HasFailure())
             std::cerr << "device log:\n" << device_log() << "program log:\n" << program_log();
     }
