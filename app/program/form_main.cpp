@@ -21,9 +21,9 @@ PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16str
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", u"frmRecognize"),
-      recognition_page_(this, u"panelRecognizing", u"frmName"),
+      recognition_page_(this, u"panelRecognizing", u"frmPhone"),
       commands_page_(this, u"panelCommands", u"frmMessage"),
-      settings_page_(this, u"panelSettings", u"labLanguage") {
+      settings_page_(this, u"panelSettings", u"labAutoRun") {
     show_panel(main_page());
 }
 
