@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -118,6 +119,27 @@ TEST_F(TalkmeshDevice, TheInstalledProgramShowsItsMainFormAndTakesAHandedOverRec
     first.kill(SIGTERM);
     const Finished ended = first.wait();
     EXPECT_EQ(ended.exit_code, 128 + SIGTERM) << ended.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TalkmeshDevice, AMissingSkinIsToldInABoxAndTheProgramEnds) {
+    std::filesystem::remove(
+        root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\default.skin"));
+    Child program_run({program()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string windows;
+    while ((windows = devicectl({"windows"}).out).find(" MessageBox ") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no box on the device";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(windows.find("Warning"), std::string::npos) << windows;
+    EXPECT_EQ(windows.find(kMainWindowClass), std::string::npos) << windows;
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    const Finished ended = program_run.wait();
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
 }
 
 } // namespace
