@@ -2,8 +2,10 @@
 // naming the document it was given.
 #include "device/programs/stand_in/stand_in_window.h"
 
-int main(int argc, char** argv) {
-    std::u16string document = stand_in::command_line(argc, argv);
+#include "platform/program_entry.h"
+
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
+    std::u16string document = command_line;
     if (document.size() >= 2 && document.front() == u'"' && document.back() == u'"')
         document = document.substr(1, document.size() - 2);
     const std::size_t slash = document.find_last_of(u'\\');

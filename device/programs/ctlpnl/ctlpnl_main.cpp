@@ -2,8 +2,10 @@
 // ("cplmain.cpl,4,0"), it shows a window titled with them.
 #include "device/programs/stand_in/stand_in_window.h"
 
-int main(int argc, char** argv) {
-    const std::u16string applet = stand_in::command_line(argc, argv);
+#include "platform/program_entry.h"
+
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
+    const std::u16string applet = command_line;
     if (applet.empty())
         return stand_in::run_window(u"Settings", u"Settings", u"No applet was given.");
     return stand_in::run_window(applet, u"Settings", u"Applet and page: " + applet);

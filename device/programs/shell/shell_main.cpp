@@ -8,6 +8,7 @@
 
 #include "platform/kernel.h"
 #include "platform/library.h"
+#include "platform/program_entry.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -23,8 +24,7 @@ bool smartphone() {
 
 } // namespace
 
-int main() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (!shell::DesktopWindow::register_class(instance) ||
         !shell::TitleStrip::register_class(instance) ||
         !shell::BottomStrip::register_class(instance) ||

@@ -113,18 +113,6 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
-std::u16string command_line(int argc, char** argv) {
-    if (argc < 2 || !argv[1] || !*argv[1])
-        return std::u16string();
-    const int length = int(std::strlen(argv[1]));
-    const int units = MultiByteToWideChar(CP_UTF8, 0, argv[1], length, nullptr, 0);
-    if (units <= 0)
-        return std::u16string();
-    std::u16string text(std::size_t(units), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, argv[1], length, text.data(), units);
-    return text;
-}
-
 int run_window(const std::u16string& title, const std::u16string& heading,
                const std::u16string& detail) {
     g_texts = Texts{heading, detail};

@@ -5,9 +5,6 @@
 
 namespace stand_in {
 
-// The command line a program was started with: its one argument, or empty.
-std::u16string command_line(int argc, char** argv);
-
 // Shows the window titled `title`, with `heading` and `detail` written on it, and serves it
 // until it closes. The program's exit code.
 int run_window(const std::u16string& title, const std::u16string& heading,

@@ -1,0 +1,92 @@
+#include "app/program/form_main.h"
+
+#include "app/document/document.h"
+#include "app/program/command_line.h"
+#include "foundation/log.h"
+#include "ui/forms/form_impl.h"
+
+namespace {
+
+constexpr char16_t kNotBuilt[] = u"This page is not built yet.";
+
+} // namespace
+
+PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
+                                 const std::u16string& frame)
+    : panel_(std::make_unique<ui::ControlPanel>(parent, panel, 0)),
+      frame_(std::make_unique<ui::ControlFrame>(panel_->container(), frame, 0)) {
+    frame_->set_text(kNotBuilt);
+}
+
+FormMain::FormMain(ui::Properties* properties)
+    : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
+      main_page_(this, u"panelMain", u"frmRecognize"),
+      recognition_page_(this, u"panelRecognizing", u"frmPhone"),
+      commands_page_(this, u"panelCommands", u"frmMessage"),
+      settings_page_(this, u"panelSettings", u"labAutoRun") {
+    show_panel(main_page());
+}
+
+FormMain::~FormMain() = default;
+
+void FormMain::show_panel(ui::ControlPanel& page) {
+    for (ui::ControlPanel* each :
+         {&main_page(), &recognition_page(), &commands_page(), &settings_page()})
+        each->set_visible(each == &page);
+}
+
+bool FormMain::on_command(const std::u16string& command) {
+    if (command == u"Main") {
+        show_panel(main_page());
+    } else if (command == u"Recognize") {
+        return_page_ = commands_page().is_visible()   ? u"Commands"
+                       : settings_page().is_visible() ? u"Settings"
+                                                      : u"Main";
+        show_panel(recognition_page());
+    } else if (command == u"Commands") {
+        show_panel(commands_page());
+    } else if (command == u"Settings") {
+        show_panel(settings_page());
+    } else if (command == u"Exit") {
+        exit_chosen_ = true;
+        close();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void FormMain::on_command_line(const std::u16string& text) {
+    process_command_string(*this, text);
+}
+
+void process_command_string(FormMain& form, const std::u16string& raw) {
+    const std::u16string text = command_line_text(raw);
+    os::log_stream() << u"process_command_string " << text << u"\n";
+    const CommandLine line = parse_command_line(text);
+    Document& document = *Document::instance();
+    switch (line.action) {
+    case CommandLineAction::Nothing:
+        return;
+    case CommandLineAction::Recognize:
+        form.on_command(u"Recognize");
+        return;
+    case CommandLineAction::Magic:
+        document.user_wants_magic = line.magic_on;
+        document.save_settings();
+        document.update_magic_state();
+        return;
+    case CommandLineAction::Contact:
+        form.show_panel(form.commands_page());
+        document.selected_type = TYPE_CONTACT;
+        document.build_available();
+        // The commands list that selects the contact's row comes with the commands page.
+        if (line.has_contact_id)
+            os::log_stream() << u"process_command_string contact " << int(line.contact_id) << u"\n";
+        break;
+    case CommandLineAction::Front:
+        break;
+    }
+    form.impl().bring_to_front();
+    form.show(true);
+}

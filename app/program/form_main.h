@@ -1,0 +1,57 @@
+#pragma once
+// The main form: the menu control and the four pages, one visible at a time, switched by the
+// page commands; it ends only through "Exit". Lines handed over by a later start are carried out
+// here as they come.
+#include "ui/controls/control_frame.h"
+#include "ui/controls/control_panel.h"
+#include "ui/forms/form.h"
+#include "ui/menus/control_menu_item.h"
+
+#include <memory>
+#include <string>
+
+// A page that is not built yet: its panel with a line saying so.
+class PlaceholderPage {
+public:
+    // `frame` names a label of the page's template that carries the line.
+    PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
+                    const std::u16string& frame);
+    ui::ControlPanel& panel() { return *panel_; }
+
+private:
+    std::unique_ptr<ui::ControlPanel> panel_;
+    std::unique_ptr<ui::ControlFrame> frame_;
+};
+
+class FormMain : public ui::Form {
+public:
+    explicit FormMain(ui::Properties* properties);
+    ~FormMain() override;
+
+    // "Main", "Recognize", "Commands", "Settings", "Exit"; other names are ignored.
+    bool on_command(const std::u16string& command) override;
+    void show_panel(ui::ControlPanel& page);
+    bool can_close() override { return exit_chosen_; }
+    void on_copy_data(const std::u16string& text) override { on_command_line(text); }
+    void on_command_line(const std::u16string& text);
+
+    ui::ControlPanel& main_page() { return main_page_.panel(); }
+    ui::ControlPanel& recognition_page() { return recognition_page_.panel(); }
+    ui::ControlPanel& commands_page() { return commands_page_.panel(); }
+    ui::ControlPanel& settings_page() { return settings_page_.panel(); }
+    bool exit_chosen() const { return exit_chosen_; }
+    // The page "Recognize" comes back to when the recognition ends.
+    const std::u16string& return_page() const { return return_page_; }
+
+private:
+    ui::ControlMenuMainImpl menu_;
+    PlaceholderPage main_page_;
+    PlaceholderPage recognition_page_;
+    PlaceholderPage commands_page_;
+    PlaceholderPage settings_page_;
+    bool exit_chosen_ = false;
+    std::u16string return_page_;
+};
+
+// Carries a command line out on the running program: the Document and the main form exist.
+void process_command_string(FormMain& form, const std::u16string& text);

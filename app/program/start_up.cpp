@@ -1,0 +1,53 @@
+#include "app/program/start_up.h"
+
+#include "app/document/document.h"
+#include "app/program/form_main.h"
+#include "foundation/application.h"
+#include "foundation/log.h"
+#include "ui/controls/posted_message_box.h"
+#include "ui/draw/display_info.h"
+
+#include "platform/dialog.h"
+
+#include <memory>
+
+namespace {
+
+void show_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK);
+}
+
+// Runs from the Document's creation to the main form's end.
+void run_document(const std::u16string& command_line) {
+    auto document = std::make_unique<Document>();
+    const ui::DisplayInfo display;
+    const ui::Point screen{display.width, display.height};
+    document->properties.load_skin(kSkinPath, screen, ui::Point{0, 0});
+    document->load_settings();
+    if (!document->properties.skin_fits(kSkinName, screen)) {
+        MessageBoxW(nullptr, document->get_text(u"Skin_not_found").c_str(),
+                    document->get_text(u"Warning").c_str(), MB_OK);
+        return;
+    }
+    document->load_commands();
+    document->build_available();
+    auto form = std::make_unique<FormMain>(&document->properties);
+    // From now on a later start finds the main window and hands its line over.
+    os::Application::release_instance_mutex();
+    process_command_string(*form, command_line);
+    ui::Form::do_modal(form.get());
+    form.reset();
+    document.reset();
+}
+
+} // namespace
+
+int run_talkmesh(HINSTANCE instance, const std::u16string& command_line) {
+    ui::set_message_box_call(show_box);
+    auto application = std::make_unique<os::Application>(instance, kProgramName);
+    os::log_stream() << u"Cmd={" << command_line << u"}\n";
+    if (!os::Application::show_running_instance_open_bracket(command_line, kProgramName))
+        run_document(command_line);
+    application.reset();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The main form with the installed default skin, in this process: page commands, the command
+// lines a later start hands over, and closing only through "Exit".
+#include "app/program/form_main.h"
+#include "app/program/start_up.h"
+
+#include "tests/app/document/document_fixture.h"
+
+#include "foundation/registry.h"
+
+#include "platform/window.h"
+#include "platform/window_test_hooks.h"
+
+namespace {
+
+class FormMainTest : public app_test::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        PlatformTest_SetScreenSize(240, 320);
+        std::filesystem::create_directories(host_path(u"%app_path%/skins"));
+        std::filesystem::copy(std::string(TALKMESH_TEST_BUILD_DIR) + "/assets/skins/default",
+                              host_path(u"%app_path%/skins/default"),
+                              std::filesystem::copy_options::recursive);
+        Document& document = make_document();
+        ASSERT_TRUE(document.properties.load_skin(kSkinPath, {240, 320}, {0, 0}));
+        ASSERT_TRUE(document.properties.skin_fits(kSkinName, {240, 320}));
+        form_ = std::make_unique<FormMain>(&document.properties);
+    }
+    void TearDown() override {
+        form_.reset();
+        DocumentTest::TearDown();
+    }
+
+    // The one page shown.
+    std::u16string shown() {
+        std::u16string name;
+        int visible = 0;
+        const std::pair<ui::ControlPanel*, const char16_t*> pages[] = {
+            {&form_->main_page(), u"Main"},
+            {&form_->recognition_page(), u"Recognize"},
+            {&form_->commands_page(), u"Commands"},
+            {&form_->settings_page(), u"Settings"}};
+        for (const auto& [page, page_name] : pages)
+            if (page->is_visible()) {
+                name = page_name;
+                ++visible;
+            }
+        return visible == 1 ? name : u"(" + std::u16string(1, char16_t(u'0' + visible)) + u")";
+    }
+
+    std::unique_ptr<FormMain> form_;
+};
+
+TEST_F(FormMainTest, PageCommandsShowOnePageAndRecognitionRemembersWhereItCameFrom) {
+    EXPECT_EQ(shown(), u"Main");
+    EXPECT_TRUE(form_->on_command(u"Commands"));
+    EXPECT_EQ(shown(), u"Commands");
+    EXPECT_TRUE(form_->on_command(u"Recognize"));
+    EXPECT_EQ(shown(), u"Recognize");
+    EXPECT_EQ(form_->return_page(), u"Commands");
+    form_->on_command(u"Settings");
+    form_->on_command(u"Recognize");
+    EXPECT_EQ(form_->return_page(), u"Settings");
+    form_->on_command(u"Main");
+    form_->on_command(u"Recognize");
+    EXPECT_EQ(form_->return_page(), u"Main");
+    EXPECT_FALSE(form_->on_command(u"main"));
+    EXPECT_EQ(shown(), u"Recognize");
+}
+
+TEST_F(FormMainTest, HandedOverLinesSwitchPagesListeningAndTheContactList) {
+    Document& document = *Document::instance();
+    form_->on_copy_data(std::u16string(u"recognize\0", 10));
+    EXPECT_EQ(shown(), u"Recognize");
+    form_->on_copy_data(u"auto");
+    EXPECT_EQ(shown(), u"Recognize");
+
+    form_->on_copy_data(u"magic_on");
+    EXPECT_TRUE(document.user_wants_magic);
+    DWORD saved = 0;
+    EXPECT_TRUE(os::reg_read_dword(kSettingsKey, u"UserWantsMagic", saved));
+    EXPECT_EQ(saved, 1u);
+    form_->on_copy_data(u"magic");
+    EXPECT_FALSE(document.user_wants_magic);
+    EXPECT_EQ(shown(), u"Recognize");
+
+    form_->on_copy_data(u"contact -7");
+    EXPECT_EQ(shown(), u"Commands");
+    EXPECT_EQ(document.selected_type, TYPE_CONTACT);
+    form_->on_copy_data(u"%CommandLineEmpty%");
+    EXPECT_EQ(shown(), u"Commands");
+    EXPECT_TRUE(form_->is_visible());
+}
+
+TEST_F(FormMainTest, OnlyExitClosesTheMainWindow) {
+    HWND window = form_->window();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(form_->exit_chosen());
+    EXPECT_TRUE(form_->on_command(u"Exit"));
+    pump();
+    EXPECT_TRUE(form_->exit_chosen());
+    // Hidden, and its modal loop told to end.
+    EXPECT_FALSE(IsWindowVisible(window));
+}
+
+} // namespace

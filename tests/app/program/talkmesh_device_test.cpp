@@ -1,0 +1,145 @@
+// The installed main program on the device: it starts to its main form, and a second start hands
+// its line to it and ends.
+#include "foundation/registry.h"
+#include "platform/window.h"
+#include "tests/device/device_harness.h"
+#include "tests/support/temp_device_root.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace device_test;
+
+// The class column; the hidden scheduler window's class ends the same way.
+constexpr char kMainWindowClass[] = " TegumarClass_Talkmesh ";
+
+std::string read_host_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::size_t count(const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+class TalkmeshDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // This process keeps its windows to itself; only the programs meet the device.
+        GetForegroundWindow();
+        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
+        const Finished installed =
+            run({TALKMESH_TEST_INSTALL_SCRIPT, TALKMESH_TEST_BUILD_DIR, root_.path()});
+        ASSERT_EQ(installed.exit_code, 0) << installed.err;
+        // The program's log names every line it carries out.
+        ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
+        device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
+                                                 "--shell", "off"});
+        // As the handheld's program start would name it.
+        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Talkmesh\\Talkmesh.exe", 1);
+    }
+    void TearDown() override {
+        unsetenv("TALKMESH_MODULE_PATH");
+        if (device_) {
+            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
+        if (HasFailure())
+            std::cerr << "device log:\n" << device_log() << "program log:\n" << program_log();
+    }
+
+    // The program's log (UTF-16 with its byte-order mark), its ASCII part.
+    std::string program_log() const {
+        const std::string bytes = read_host_file(root_.host_path("\\Temp\\Talkmesh.exe.txt"));
+        std::string text;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            if (bytes[i + 1] == 0)
+                text += bytes[i];
+        return text;
+    }
+
+    std::string program() const {
+        return root_.host_path("\\Program Files\\Talkmesh\\Talkmesh.exe");
+    }
+
+    // Waits until the program's log holds `line`.
+    bool log_shows(const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (program_log().find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    test_support::TempDeviceRoot root_;
+    std::optional<RunningDevice> device_;
+};
+
+TEST_F(TalkmeshDevice, TheInstalledProgramShowsItsMainFormAndTakesAHandedOverRecognize) {
+    EXPECT_FALSE(
+        read_host_file(root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\default.skin"))
+            .empty());
+    std::u16string folder;
+    EXPECT_TRUE(os::reg_read_string(u"HKEY_LOCAL_MACHINE\\Software\\Apps\\Zarni Talkmesh",
+                                    u"InstallDir", folder));
+    EXPECT_EQ(folder, u"\\Program Files\\Talkmesh");
+
+    Child first({program()});
+    ASSERT_TRUE(log_shows("process_command_string \n")) << "the program did not start";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string windows;
+    while ((windows = devicectl({"windows"}).out).find(kMainWindowClass) == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no main form on the device";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // A second start hands its line over and ends without a window of its own.
+    const Finished second = run({program(), "recognize"});
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_TRUE(log_shows("process_command_string recognize\n"));
+    EXPECT_EQ(count(devicectl({"windows"}).out, kMainWindowClass), 1u);
+
+    // The pages that end the program through "Exit" come later: it is ended from outside.
+    first.kill(SIGTERM);
+    const Finished ended = first.wait();
+    EXPECT_EQ(ended.exit_code, 128 + SIGTERM) << ended.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TalkmeshDevice, AMissingSkinIsToldInABoxAndTheProgramEnds) {
+    std::filesystem::remove(
+        root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\default.skin"));
+    Child program_run({program()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string windows;
+    while ((windows = devicectl({"windows"}).out).find(" MessageBox ") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no box on the device";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(windows.find("Warning"), std::string::npos) << windows;
+    EXPECT_EQ(windows.find(kMainWindowClass), std::string::npos) << windows;
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    const Finished ended = program_run.wait();
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+}
+
+} // namespace
