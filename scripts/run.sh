@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the system and runs what of it exists so far.
+# Installs what is missing, builds the system, installs Talkmesh on the device and starts it there
+# with the handheld's shell around it. Extra arguments go to the device (e.g. --audio sdl).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -7,38 +8,41 @@ export CC=clang CXX=clang++
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALKMESH_TESTS=OFF -DTALKMESH_BENCH=OFF
 cmake --build build/release -j "$(nproc)"
 bin=build/release/bin
-if [ -x "$bin/Talkmesh.exe" ]; then
-  exec "$bin/Talkmesh.exe" "$@"
-fi
-echo
-echo "The main program does not exist yet; running what does."
-echo "Device root: ${TALKMESH_DEVICE:-$HOME/.local/share/talkmesh/device}"
+root=${TALKMESH_DEVICE:-$HOME/.local/share/talkmesh/device}
+export TALKMESH_DEVICE="$root"
+echo "Device root: $root"
+scripts/install_on_device.sh build/release "$root"
+
 desktop=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then desktop=1; fi
 started=0
 if ! "$bin/devicectl" status >/dev/null 2>&1; then
   # On a desktop the device shows its screen in a window; elsewhere it runs headless.
-  "$bin/talkmesh-device" --stay >/dev/null 2>&1 &
+  "$bin/talkmesh-device" --stay --shell on "$@" >/dev/null 2>&1 &
   device_pid=$!
   started=1
-  for _ in $(seq 50); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 100); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-echo
-"$bin/talkmesh-foundation-demo"
-echo
-echo "The device (talkmesh-device), as devicectl sees it:"
+"$root/Program Files/Talkmesh/Talkmesh.exe" &
+program_pid=$!
 "$bin/devicectl" status || true
-echo
-"$bin/devicectl" help || true
 if [ "$started" = 1 ]; then
   if [ "$desktop" = 1 ]; then
     echo
-    echo "The device's screen is open in its own window: the mouse is the stylus, the keyboard"
-    echo "its keys (see the README). Close the window, or run devicectl stop, to end."
+    echo "Talkmesh runs on the device, whose screen is open in its own window: the mouse is the"
+    echo "stylus, the keyboard its keys (see the README). Close the window, or run"
+    echo "build/release/bin/devicectl stop, to end."
     wait "$device_pid" || true
   else
+    # Headless: let the main form come up, keep a picture of the screen, and stop.
+    for _ in $(seq 100); do
+      "$bin/devicectl" windows 2>/dev/null | grep -q Talkmesh && break
+      sleep 0.1
+    done
     "$bin/devicectl" sync >/dev/null 2>&1 || true
     "$bin/devicectl" screenshot build/release/screen.png && echo "The screen: build/release/screen.png"
+    kill "$program_pid" 2>/dev/null || true
     "$bin/devicectl" stop >/dev/null 2>&1 || true
   fi
 fi
+wait "$program_pid" 2>/dev/null || true
