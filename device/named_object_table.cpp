@@ -82,6 +82,14 @@ CreateResult NamedObjectTable::create_event(PeerId peer, bool manual_reset, bool
     });
 }
 
+CreateResult NamedObjectTable::open_event(PeerId peer, const std::u16string& name) {
+    return open_or_create(peer, ObjectKind::event, name,
+                          [](std::uint32_t& error) -> std::shared_ptr<NamedObject> {
+                              error = ERROR_FILE_NOT_FOUND;
+                              return nullptr;
+                          });
+}
+
 CreateResult NamedObjectTable::create_mapping(PeerId peer, std::uint32_t protection,
                                               std::uint64_t size, const std::u16string& name) {
     if (protection != PAGE_READONLY && protection != PAGE_READWRITE) {

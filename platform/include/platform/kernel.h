@@ -75,6 +75,9 @@ PLATFORM_API BOOL PulseEvent(HANDLE event);
 #define SYNCHRONIZE 0x00100000u
 #define EVENT_ALL_ACCESS 0x001F0003u
 #define MUTEX_ALL_ACCESS 0x001F0001u
+#define EVENT_MODIFY_STATE 0x0002u
+// An event that exists already; null (ERROR_FILE_NOT_FOUND) when no event has the name.
+PLATFORM_API HANDLE OpenEventW(DWORD access, BOOL inherit, LPCWSTR name);
 PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
                                  LPCWSTR name);
 PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);

@@ -2,10 +2,10 @@
 // Loading libraries at run time.
 //
 // The handheld's system libraries ("coredll.dll", "aygshell.dll", "phone.dll", "cellcore.dll",
-// "touch.dll") are built into the platform: loading them always works, and an entry point the
-// platform does not offer is simply absent (GetProcAddressW returns null), so the caller's
-// fallback runs. Any other library is a file in the device root under its handheld name (a shared
-// object built for this machine); loading it calls its entry point.
+// "touch.dll", "tapres.dll") are built into the platform: loading them always works, and an entry
+// point the platform does not offer is simply absent (GetProcAddressW returns null), so the
+// caller's fallback runs. Any other library is a file in the device root under its handheld name (a
+// shared object built for this machine); loading it calls its entry point.
 //
 // Conventions of a library built for the handheld here:
 // - exports are extern "C" functions with default visibility, under their handheld names;
@@ -33,6 +33,11 @@ using DLLMAIN = BOOL (*)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // then in the program's folder, then in "\Windows"; "\Windows\touch.dll" names a system library
 // too. Loading a library again returns the same module and counts a reference.
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR name);
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+// With no flags, LoadLibraryW. LOAD_LIBRARY_AS_DATAFILE loads a library only for its resources:
+// a system library, or a library this process has loaded already (a library file is never
+// started for its resources: ERROR_NOT_SUPPORTED). `file` must be null.
+PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
 // Drops one reference; the last one unloads the library.
 PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // `name` is an export's name or an ordinal (a value below 0x10000). Null when absent

@@ -143,6 +143,12 @@ HANDLE create_event(BOOL manual_reset, BOOL initial_state, LPCWSTR name) {
         manual_reset, initial_state);
 }
 
+HANDLE open_event(LPCWSTR name) {
+    return create_sync(
+        SyncKind::event, wire::Type::open_event, name, [](wire::Writer&, BOOL, BOOL) {}, FALSE,
+        FALSE);
+}
+
 NamedSyncObject* as_sync(ExternalWaitable& object, SyncKind kind) {
     auto* sync = dynamic_cast<NamedSyncObject*>(&object);
     if (!sync || sync->kind != kind) {
@@ -283,8 +289,8 @@ namespace platform {
 
 const NamedObjectProvider& device_named_objects() {
     static const NamedObjectProvider provider = {
-        device::create_mutex, device::release_mutex, device::create_event,
-        device::event_modify, device::wait_many,     device::create_mapping,
+        device::create_mutex, device::release_mutex,  device::create_event, device::event_modify,
+        device::wait_many,    device::create_mapping, device::open_event,
     };
     return provider;
 }

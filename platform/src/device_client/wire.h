@@ -58,6 +58,9 @@ enum class Type : std::uint16_t {
     thread_ended = 9,
     // control: count u32, arguments text8... -> exit code u32, output text8.
     control = 10,
+    // Menus area. open_event: name text16 -> as create_event's reply; ERROR_FILE_NOT_FOUND when
+    // no event has the name.
+    open_event = 11,
 };
 
 enum class Role : std::uint8_t { program = 0, control = 1 };

@@ -17,6 +17,8 @@ struct NamedObjectProvider {
     (DWORD count, ExternalWaitable* const* objects, BOOL wait_all, DWORD milliseconds);
     // A paging-file backed mapping of `size` bytes, or the existing one of that name.
     HANDLE (*create_mapping)(DWORD protection, ULONGLONG size, LPCWSTR name);
+    // An existing event of that name (ERROR_FILE_NOT_FOUND when there is none); may be null.
+    HANDLE (*open_event)(LPCWSTR name);
 };
 
 void set_named_object_provider(const NamedObjectProvider* provider);

@@ -149,6 +149,22 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state
     return insert_handle(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
 }
 
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const NamedObjectProvider* provider = named_object_provider();
+    if (!provider->open_event) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    HANDLE event = provider->open_event(name);
+    if (event)
+        SetLastError(ERROR_SUCCESS);
+    return event;
+}
+
 BOOL EventModify(HANDLE event, DWORD function) {
     auto object = lookup_as<EventObject>(event);
     if (!object) {

@@ -21,7 +21,13 @@ namespace {
 // optional core functions, the shell's navigate-back ordinal, PhoneMakeCall, the connection
 // manager and the touch panel driver).
 constexpr const char16_t* kSystemLibraries[] = {
-    u"coredll.dll", u"aygshell.dll", u"phone.dll", u"cellcore.dll", u"touch.dll",
+    u"coredll.dll",
+    u"aygshell.dll",
+    u"phone.dll",
+    u"cellcore.dll",
+    u"touch.dll",
+    // The shell's resources (its menu bars); loaded as a data file.
+    u"tapres.dll",
 };
 
 struct Registry {

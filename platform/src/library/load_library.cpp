@@ -139,6 +139,26 @@ HMODULE LoadLibraryW(LPCWSTR name) {
     return handle;
 }
 
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+    if (file || (flags & ~DWORD(LOAD_LIBRARY_AS_DATAFILE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (flags == 0)
+        return LoadLibraryW(name);
+    std::lock_guard<std::recursive_mutex> guard(loader_mutex());
+    std::optional<Found> found = locate(name);
+    if (!found) {
+        SetLastError(name && *name ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!found->builtin && !find_loaded(found->path, found->host_path)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    return LoadLibraryW(name);
+}
+
 BOOL FreeLibrary(HMODULE module) {
     if (module == program_module())
         return TRUE;

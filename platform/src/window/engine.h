@@ -53,7 +53,8 @@ struct Window {
     std::vector<LONG_PTR> extra; // one value per 4-byte slot of the class
     bool message_only = false;
     bool destroying = false;
-    RECT update{}; // bounds of the update region, client coordinates
+    bool hidden_with_owner = false; // hidden when its owner was minimised
+    RECT update{};                  // bounds of the update region, client coordinates
     bool erase = false;
 
     bool top_level() const { return !(style & WS_CHILD); }

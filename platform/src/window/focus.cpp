@@ -43,6 +43,20 @@ HWND set_focus_window(HWND hwnd) {
     return old;
 }
 
+// The windows a top-level window owns (its menu bar, its popups) stay above it: they come
+// forward with it.
+void bring_owned_forward(HWND top) {
+    std::vector<HWND> owned;
+    {
+        Lock lock(engine_mutex());
+        for (const WindowPtr& w : engine().all_windows())
+            if (w->owner == top && w->top_level() && (w->style & WS_VISIBLE) && !w->message_only)
+                owned.push_back(w->handle);
+    }
+    for (HWND w : owned)
+        server().place(w, HWND_TOP);
+}
+
 void activate(HWND top, WORD state) {
     HWND old;
     {
@@ -57,15 +71,18 @@ void activate(HWND top, WORD state) {
         old = queue.active;
         if (old == top) {
             lock.unlock();
-            if (top)
+            if (top) {
                 server().set_foreground(top);
+                bring_owned_forward(top);
+            }
             return;
         }
         queue.active = top;
     }
-    if (top)
+    if (top) {
         server().set_foreground(top);
-    else if (old && server().foreground() == old)
+        bring_owned_forward(top);
+    } else if (old && server().foreground() == old)
         server().set_foreground(nullptr);
     if (old && IsWindow(old))
         send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized(old) ? 1 : 0),

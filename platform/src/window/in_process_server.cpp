@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -16,15 +17,22 @@ namespace {
 
 class InProcessServer : public WindowServer {
 public:
-    bool add_top_level(HWND window, const TopLevelInfo&) override {
+    bool add_top_level(HWND window, const TopLevelInfo& info) override {
         std::lock_guard<std::mutex> guard(lock_);
         order_.insert(order_.begin(), window);
+        topmost_[window] = (info.ex_style & WS_EX_TOPMOST) != 0;
+        settle_locked();
         return true;
     }
-    void update_top_level(HWND, const TopLevelInfo&) override {}
+    void update_top_level(HWND window, const TopLevelInfo& info) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        topmost_[window] = (info.ex_style & WS_EX_TOPMOST) != 0;
+        settle_locked();
+    }
     void remove_top_level(HWND window) override {
         std::lock_guard<std::mutex> guard(lock_);
         order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+        topmost_.erase(window);
         if (foreground_ == window)
             foreground_ = nullptr;
     }
@@ -106,14 +114,26 @@ private:
         order_.erase(it);
         if (insert_after == reinterpret_cast<HWND>(1)) { // HWND_BOTTOM
             order_.push_back(window);
-            return;
+        } else {
+            auto after = std::find(order_.begin(), order_.end(), insert_after);
+            order_.insert(after == order_.end() ? order_.begin() : std::next(after), window);
         }
-        auto after = std::find(order_.begin(), order_.end(), insert_after);
-        order_.insert(after == order_.end() ? order_.begin() : std::next(after), window);
+        settle_locked();
+    }
+
+    // WS_EX_TOPMOST windows stay above the others, each band keeping its order.
+    void settle_locked() {
+        auto topmost = [this](HWND w) {
+            auto it = topmost_.find(w);
+            return it != topmost_.end() && it->second;
+        };
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](HWND a, HWND b) { return topmost(a) && !topmost(b); });
     }
 
     std::mutex lock_;
     std::vector<HWND> order_; // topmost first
+    std::map<HWND, bool> topmost_;
     bool input_panel_up_ = false;
     HWND foreground_ = nullptr;
     std::optional<RECT> screen_; // set by tests; else the display's

@@ -6,6 +6,7 @@
 #include "platform/window_test_hooks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 namespace platform::window {
@@ -57,6 +58,8 @@ WindowPtr key_target_locked(HWND foreground) {
     return f;
 }
 
+std::atomic<KeyRouter> g_key_router{nullptr};
+
 void push_input_locked(const WindowPtr& target, const MSG& message) {
     if (QueuePtr queue = engine().queue_of(target->thread)) {
         queue->input.push_back(message);
@@ -65,6 +68,10 @@ void push_input_locked(const WindowPtr& target, const MSG& message) {
 }
 
 } // namespace
+
+void set_key_router(KeyRouter router) {
+    g_key_router.store(router, std::memory_order_release);
+}
 
 void deliver_pen(HWND top_level, UINT message, POINT screen) {
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP && message != WM_MOUSEMOVE)
@@ -138,6 +145,10 @@ void deliver_key(UINT virtual_key, bool down) {
     WindowPtr target = key_target_locked(foreground);
     if (!target)
         return;
+    if (KeyRouter router = g_key_router.load(std::memory_order_acquire))
+        if (WindowPtr root = root_of(target))
+            if (WindowPtr taker = e.find(router(root->handle, virtual_key & 0xFF)))
+                target = taker;
     // Repeat count 1; bit 30: the key was down before; bit 31: released.
     DWORD flags = 1;
     if (down ? was_down : true)

@@ -12,6 +12,28 @@ bool activating(int command) {
            command == SW_SHOWMAXIMIZED || command == SW_MAXIMIZE;
 }
 
+// The windows a top-level window owns go out of sight while it is minimised (its menu bar, its
+// popups) and come back with it.
+void show_owned(HWND owner, bool show) {
+    std::vector<HWND> owned;
+    {
+        Lock lock(engine_mutex());
+        for (const WindowPtr& w : engine().all_windows()) {
+            if (w->owner != owner || !w->top_level())
+                continue;
+            if (!show && (w->style & WS_VISIBLE)) {
+                w->hidden_with_owner = true;
+                owned.push_back(w->handle);
+            } else if (show && w->hidden_with_owner) {
+                w->hidden_with_owner = false;
+                owned.push_back(w->handle);
+            }
+        }
+    }
+    for (HWND w : owned)
+        set_visible(w, show);
+}
+
 bool restoring(int command) {
     return command == SW_SHOWNORMAL || command == SW_RESTORE || command == SW_SHOWMAXIMIZED ||
            command == SW_MAXIMIZE;
@@ -136,6 +158,7 @@ BOOL ShowWindow(HWND window, int command) {
             sync_top_level(window);
             if (top)
                 server().place(window, HWND_BOTTOM);
+            show_owned(window, false);
             send(window, WM_SIZE, SIZE_MINIMIZED, 0);
             run_on_thread(thread, [window] { leave_window(window); });
         }
@@ -152,6 +175,7 @@ BOOL ShowWindow(HWND window, int command) {
             }
         }
         sync_top_level(window);
+        show_owned(window, true);
         send(window, WM_SIZE, SIZE_RESTORED,
              MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
     }

@@ -96,6 +96,11 @@ WindowServer* set_server(WindowServer* server);
 // windows); keys go to the focus of the foreground thread.
 void deliver_pen(HWND top_level, UINT message, POINT screen);
 void deliver_key(UINT virtual_key, bool down);
+// Asked, with the engine's lock held (so it must not call the engine), for every key before it
+// goes to the focus: a window that takes the key instead (the menu bar of the window in front
+// takes the soft keys), or null. `root` is the top-level window of the focus.
+using KeyRouter = HWND (*)(HWND root, UINT virtual_key);
+void set_key_router(KeyRouter router);
 void deliver_char(WCHAR character);
 // A text typed as a whole: WM_IME_COMPOSITION with GCS_RESULTSTR for the focus.
 void deliver_composition(const std::u16string& text);
