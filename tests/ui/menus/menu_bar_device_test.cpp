@@ -34,8 +34,9 @@ protected:
         setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
     }
     void TearDown() override {
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
         if (HasFailure())
             std::cerr << "device log:\n" << device_log();
     }
