@@ -19,7 +19,8 @@ using window_test::Journal;
 
 class DialogFixture : public window_test::WindowFixture {
 protected:
-    static constexpr UINT kRunAction = WM_USER + 77;
+    // Above the program's own range: a box's loop keeps those for the loops outside it.
+    static constexpr UINT kRunAction = WM_APP + 77;
 
     void SetUp() override {
         WindowFixture::SetUp();

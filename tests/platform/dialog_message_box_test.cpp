@@ -192,5 +192,28 @@ TEST_F(MessageBox, QuitPostedInsideEndsTheBoxThenTheOuterLoop) {
     EXPECT_EQ(order, (std::vector<std::string>{"box 7", "outer quit 5"}));
 }
 
+// The program's messages for windows outside the box, and its thread messages, are not handled by
+// the box's loop: they wait for the loop outside and arrive there in the order posted.
+TEST_F(MessageBox, ProgramMessagesForTheLoopsOutsideWaitUntilTheBoxEnds) {
+    HWND outer = make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 294}, u"Outer");
+    std::size_t seen_during_box = 99;
+    then([&] {
+        PostMessageW(outer, WM_USER + 5, 1, 0);
+        PostThreadMessageW(GetCurrentThreadId(), WM_USER + 6, 2, 0);
+        PostMessageW(outer, WM_USER + 5, 3, 0);
+        then([&] {
+            seen_during_box = window_test::seen_of(outer, WM_USER + 5).size();
+            then_key(VK_ESCAPE);
+        });
+    });
+    EXPECT_EQ(MessageBoxW(outer, u"Overwrite?", u"Talkmesh", MB_YESNO), IDNO);
+    EXPECT_EQ(seen_during_box, 0u);
+    std::vector<std::string> order;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_USER + 5, WM_USER + 6, PM_REMOVE))
+        order.push_back(std::to_string(m.message - WM_USER) + ":" + std::to_string(m.wParam));
+    EXPECT_EQ(order, (std::vector<std::string>{"5:1", "6:2", "5:3"}));
+}
+
 } // namespace
 } // namespace dialog_test

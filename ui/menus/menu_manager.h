@@ -35,7 +35,11 @@ public:
 
 // Chooses the manager of a new form window for the platform kind.
 using MenuManagerFactory = std::unique_ptr<MenuManager> (*)(bool smartphone, bool wm5_or_later);
-// Installs the factory (none: every window gets a NullMenuManager); returns the previous one.
+// The platform's menu bars: Smartphone soft keys, Pocket PC soft keys (Windows Mobile 5 and
+// later) or a Pocket PC toolbar.
+std::unique_ptr<MenuManager> platform_menu_manager(bool smartphone, bool wm5_or_later);
+// Installs the factory (none: platform_menu_manager); returns the previous one. A factory that
+// gives no manager leaves the window without a menu bar (NullMenuManager).
 MenuManagerFactory set_menu_manager_factory(MenuManagerFactory factory);
 std::unique_ptr<MenuManager> make_menu_manager();
 

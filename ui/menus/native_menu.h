@@ -36,6 +36,8 @@ public:
     virtual int item_count(HMENU menu) = 0;
     // RemoveMenu by position; a submenu stays alive.
     virtual bool remove_menu(HMENU menu, UINT position) = 0;
+    // DeleteMenu by position; a submenu is destroyed with its entry.
+    virtual bool delete_menu(HMENU menu, UINT position) = 0;
     // TrackPopupMenuEx with the screen point; with kTrackReturnCommand the chosen command, 0 for
     // none.
     virtual int track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND owner) = 0;
@@ -43,10 +45,9 @@ public:
     virtual bool destroy_menu(HMENU menu) = 0;
 };
 
-// The menus in use. Until the platform's are installed, menus are never shown and nothing is
-// chosen.
+// The menus in use: the platform's unless others are installed.
 NativeMenu& native_menu();
-// Installs `menus` (none: back to the default) and returns the previous ones.
+// Installs `menus` (none: back to the platform's) and returns the previous ones.
 NativeMenu* set_native_menu(NativeMenu* menus);
 
 } // namespace ui

@@ -1,5 +1,5 @@
 // Modal dialogs from templates in memory, their items, and the shell's dialog setup.
-#include "../window/modal_reposting.h"
+#include "../window/modal_loop.h"
 #include "../window/window_server.h"
 #include "dialog_log.h"
 #include "dialog_look.h"
@@ -215,7 +215,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
         }
     }
 
-    platform::window::ModalReposting keep;
+    platform::window::OuterLoopMessages keep(dialog);
     INT_PTR result = 0;
     {
         OwnerDisabled disabled(owner_top);

@@ -1,7 +1,7 @@
 // Message boxes: a window of the "MessageBox" class with its text and a row of buttons, run
 // modally over its disabled owner.
 #include "../gdi/display.h"
-#include "../window/modal_reposting.h"
+#include "../window/modal_loop.h"
 #include "dialog_log.h"
 #include "dialog_look.h"
 #include "message_box_layout.h"
@@ -223,7 +223,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         state.windows.push_back(button);
     }
 
-    platform::window::ModalReposting keep;
+    platform::window::OuterLoopMessages keep(box);
     {
         OwnerDisabled disabled(owner_top);
         ShowWindow(box, SW_SHOW);

@@ -23,7 +23,7 @@ void OwnerDisabled::release() {
 }
 
 bool run_modal(HWND window, const std::function<bool()>& finished,
-               const std::function<bool(const MSG&)>& filter, window::ModalReposting& keep) {
+               const std::function<bool(const MSG&)>& filter, window::OuterLoopMessages& keep) {
     // A pen held by a window under the box (the press that opened it) would keep the box's own
     // taps from it.
     const HWND capture = GetCapture();
@@ -34,8 +34,11 @@ bool run_modal(HWND window, const std::function<bool()>& finished,
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1)
             break;
-        if (keep.keep(message))
-            return false;
+        if (keep.keep(message)) {
+            if (keep.quit())
+                return false;
+            continue;
+        }
         if (filter && filter(message))
             continue;
         TranslateMessage(&message);

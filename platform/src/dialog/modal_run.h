@@ -1,6 +1,6 @@
 #pragma once
 // The modal loop of a message box or a dialog, and the disabling of its owner around it.
-#include "../window/modal_reposting.h"
+#include "../window/modal_loop.h"
 #include "platform/window.h"
 
 #include <functional>
@@ -23,11 +23,12 @@ private:
     bool disabled_ = false;
 };
 
-// Takes and dispatches messages until `finished` says so, the window has gone, or a message for
-// the loops outside (kept in `keep`) arrives. `filter` sees every message first and returns true
-// for one it handled itself. False when the loop ended by such a message.
+// Takes and dispatches messages until `finished` says so, the window has gone, or a WM_QUIT
+// arrives. Messages for the loops outside are kept in `keep` (posted again when it goes), never
+// handled here. `filter` sees every other message first and returns true for one it handled
+// itself. False when the loop ended by a WM_QUIT.
 bool run_modal(HWND window, const std::function<bool()>& finished,
-               const std::function<bool(const MSG&)>& filter, window::ModalReposting& keep);
+               const std::function<bool(const MSG&)>& filter, window::OuterLoopMessages& keep);
 
 // The top-level window of a window.
 HWND top_level_of(HWND window);

@@ -189,6 +189,7 @@ public:
     }
     int item_count(HMENU) override { return 0; }
     bool remove_menu(HMENU, UINT) override { return false; }
+    bool delete_menu(HMENU, UINT) override { return false; }
     int track_popup_menu(HMENU menu, UINT flags, int x, int y, HWND) override {
         calls.push_back("track " + std::to_string(LONG_PTR(menu)) + " flags " +
                         std::to_string(flags) + " at " + std::to_string(x) + "," +
