@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -185,6 +187,24 @@ TEST_F(RecognizingPage, ARecognisedCommandIsExecutedAtOnceWithoutConfirmation) {
     expect_back(true);
     EXPECT_FALSE(page_->minimize_after()) << "the main form was in front";
     EXPECT_FALSE(IsIconic(form_->window()));
+}
+
+TEST_F(RecognizingPage, WithPlayCommandsTheCommandsOwnRecordingPlaysBeforeItExecutes) {
+    document_->play_commands = true;
+    train_off();
+    start();
+    say(calendar_);
+    step();
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+    EXPECT_FALSE(executed());
+    // The recording has no file here: the player's thread soon finds it done, and the page
+    // keeps stepping in this state until then.
+    while (page_->state() == RecognizingPanel::STATE_PLAYING) {
+        EXPECT_FALSE(executed());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        step();
+    }
+    expect_back(true);
 }
 
 TEST_F(RecognizingPage, AResultThatCameInTheBackgroundBringsTheFormForwardUntilTheEnd) {
