@@ -192,27 +192,35 @@ TEST_F(MessageBox, QuitPostedInsideEndsTheBoxThenTheOuterLoop) {
     EXPECT_EQ(order, (std::vector<std::string>{"box 7", "outer quit 5"}));
 }
 
-// The program's messages for windows outside the box, and its thread messages, are not handled by
-// the box's loop: they wait for the loop outside and arrive there in the order posted.
-TEST_F(MessageBox, ProgramMessagesForTheLoopsOutsideWaitUntilTheBoxEnds) {
+// An end of an outer modal loop and the program's thread messages are not handled by the box's
+// loop: they wait for the loop outside and arrive there in the order posted. Other messages of
+// the program (its scheduler's wake-ups) are handled while the box is open.
+TEST_F(MessageBox, EndsOfOuterLoopsWaitUntilTheBoxEndsAndOtherMessagesFlow) {
+    constexpr UINT kEndModal = WM_USER + 33;
+    constexpr UINT kWakeUp = WM_USER + 5;
+    ASSERT_TRUE(RegisterEndModalMessage(kEndModal));
     HWND outer = make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 294}, u"Outer");
-    std::size_t seen_during_box = 99;
+    std::size_t ends_during_box = 99;
+    std::size_t wake_ups_during_box = 99;
     then([&] {
-        PostMessageW(outer, WM_USER + 5, 1, 0);
+        PostMessageW(outer, kEndModal, 1, 0);
         PostThreadMessageW(GetCurrentThreadId(), WM_USER + 6, 2, 0);
-        PostMessageW(outer, WM_USER + 5, 3, 0);
+        PostMessageW(outer, kEndModal, 3, 0);
+        PostMessageW(outer, kWakeUp, 4, 0);
         then([&] {
-            seen_during_box = window_test::seen_of(outer, WM_USER + 5).size();
+            ends_during_box = window_test::seen_of(outer, kEndModal).size();
+            wake_ups_during_box = window_test::seen_of(outer, kWakeUp).size();
             then_key(VK_ESCAPE);
         });
     });
     EXPECT_EQ(MessageBoxW(outer, u"Overwrite?", u"Talkmesh", MB_YESNO), IDNO);
-    EXPECT_EQ(seen_during_box, 0u);
+    EXPECT_EQ(ends_during_box, 0u);
+    EXPECT_EQ(wake_ups_during_box, 1u);
     std::vector<std::string> order;
     MSG m;
-    while (PeekMessageW(&m, nullptr, WM_USER + 5, WM_USER + 6, PM_REMOVE))
+    while (PeekMessageW(&m, nullptr, WM_USER + 6, kEndModal, PM_REMOVE))
         order.push_back(std::to_string(m.message - WM_USER) + ":" + std::to_string(m.wParam));
-    EXPECT_EQ(order, (std::vector<std::string>{"5:1", "6:2", "5:3"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"33:1", "6:2", "33:3"}));
 }
 
 } // namespace

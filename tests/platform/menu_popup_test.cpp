@@ -283,6 +283,7 @@ TEST_F(PopupMenus, AQuitAndAnEndOfAnOuterLoopTakenByTheMenuArePostedAgainInOrder
     HWND form = make(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 26, 240, 294});
     constexpr UINT kEndModal = WM_USER + 33;
     constexpr UINT kThreadNote = WM_USER + 9;
+    ASSERT_TRUE(RegisterEndModalMessage(kEndModal));
     // Inside the menu: another window's end of its loop, a note for the program's own loop,
     // then the quit.
     const int result = track_with(menu, [form] {

@@ -68,6 +68,8 @@ void register_form_class() {
     window_class.lpszClassName = form_window_class().c_str();
     // A repeated registration fails, which is fine: the class is there.
     RegisterClassW(&window_class);
+    // A box or popup menu open over a modal form must hand that form's end to its loop.
+    RegisterEndModalMessage(WM_END_MODAL);
 }
 
 std::u16string caption_for(Properties* properties, const std::u16string& form_name) {

@@ -107,6 +107,13 @@ PLATFORM_API BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wpara
 // to another thread waits, messages sent to the calling thread are handled.
 PLATFORM_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// ---- the program's own modal loops ----
+// Names a message (WM_USER and up) that a program posts to a window to end the modal loop that
+// runs it. The platform's own modal loops (message boxes, dialogs, popup menus) keep such a message
+// when it is meant for a window outside them, together with WM_QUIT and thread messages, and post
+// them again, in order, once they end; every other message they dispatch as usual.
+PLATFORM_API BOOL RegisterEndModalMessage(UINT message);
+
 #define SMTO_NORMAL 0x0000
 #define SMTO_BLOCK 0x0001 // handle no messages sent to the caller while waiting
 #define SMTO_ABORTIFHUNG 0x0002

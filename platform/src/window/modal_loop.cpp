@@ -2,8 +2,24 @@
 
 #include "engine.h"
 #include "platform/kernel.h"
+#include "platform/message.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace platform::window {
+
+namespace {
+
+std::mutex end_messages_lock;
+std::vector<UINT> end_messages;
+
+bool is_end_modal(UINT message) {
+    std::lock_guard<std::mutex> hold(end_messages_lock);
+    return std::find(end_messages.begin(), end_messages.end(), message) != end_messages.end();
+}
+
+} // namespace
 
 bool inside_loop(HWND loop_window, HWND window) {
     if (!window || !loop_window)
@@ -32,8 +48,9 @@ bool OuterLoopMessages::keep(const MSG& message) {
         return true;
     }
     const bool thread_message = !message.hwnd && message.message >= WM_USER;
-    const bool outer_window = message.message >= WM_USER && message.message < WM_APP &&
-                              message.hwnd && !inside_loop(loop_window_, message.hwnd);
+    // Other program messages (wake-ups of the program's scheduler, hand-overs) keep flowing.
+    const bool outer_window =
+        message.hwnd && is_end_modal(message.message) && !inside_loop(loop_window_, message.hwnd);
     if (thread_message || outer_window) {
         kept_.push_back(message);
         return true;
@@ -55,3 +72,15 @@ void OuterLoopMessages::repost() {
 }
 
 } // namespace platform::window
+
+BOOL RegisterEndModalMessage(UINT message) {
+    if (message < WM_USER) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> hold(platform::window::end_messages_lock);
+    auto& list = platform::window::end_messages;
+    if (std::find(list.begin(), list.end(), message) == list.end())
+        list.push_back(message);
+    return TRUE;
+}

@@ -4,10 +4,9 @@
 // outer loop is not handled but kept, and posted again, in the order taken, when it ends.
 //
 // Such messages are WM_QUIT (which also ends the modal loop itself: a box or dialog then ends as
-// when dismissed), the program's own messages (WM_USER up to WM_APP) posted to windows outside
-// the loop (a program ends its modal loops with such a message, so it must reach the outer loop
-// that waits for it), and the program's thread messages (no window, WM_USER and up), which only
-// the program's own loop understands.
+// when dismissed), the end messages the program registered (RegisterEndModalMessage) posted to
+// windows outside the loop, so each reaches the outer loop that waits for it, and the program's
+// thread messages (no window, WM_USER and up), which only the program's own loop understands.
 //
 //     platform::window::OuterLoopMessages kept(loop_window);
 //     while (running && GetMessageW(&m, nullptr, 0, 0) >= 0) {
