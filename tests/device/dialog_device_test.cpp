@@ -62,28 +62,6 @@ std::optional<Listed> wait_for_front(const std::string& class_name) {
     return std::nullopt;
 }
 
-int differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        count += a.pixels[i] != b.pixels[i];
-    return count;
-}
-
-// Compared with the committed picture; TALKMESH_UPDATE_REFERENCES=1 renews it.
-void expect_like_reference(const Picture& shot, const std::string& name) {
-    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + name;
-    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
-        std::string error;
-        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
-            << error;
-    }
-    const Picture expected = read_picture(reference);
-    ASSERT_EQ(expected.width, shot.width) << reference;
-    ASSERT_EQ(expected.height, shot.height);
-    // Text edges may round differently with another build of the font; the rest is exact.
-    EXPECT_LE(differing(expected, shot), 150) << reference;
-}
-
 class BoxDevice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +104,7 @@ TEST_F(BoxDevice, BoxShowsItsCaptionInFrontAndAnswersTapsAndKeysAtItsPlaces) {
         const std::optional<Listed> box = wait_for_front("MessageBox");
         ASSERT_TRUE(box);
         EXPECT_EQ(box->title, "Stepcaster 1.6");
-        expect_like_reference(screenshot(), "box_yesno_240x320.png");
+        expect_like_reference(screenshot(), "box_yesno_240x320.png", 150);
         // Work area 26..294: buttons 64 x 24 centred 8 apart, 8 above its bottom.
         ASSERT_EQ(devicectl({"tap", "156", "274"}).exit_code, 0);
         EXPECT_EQ(program.line(), "answer 7");
@@ -160,7 +138,7 @@ TEST_F(BoxDevice, DialogFillsTheWorkAreaWithDoneInTheTitleStrip) {
         const std::optional<Listed> dialog = wait_for_front("Dialog");
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->title, "Stepcaster 1.6");
-        expect_like_reference(screenshot(), "dialog_240x320.png");
+        expect_like_reference(screenshot(), "dialog_240x320.png", 150);
         ASSERT_EQ(devicectl({"tap", "215", "13"}).exit_code, 0);
         EXPECT_EQ(program.line(), "dialog 1") << "Done";
     }

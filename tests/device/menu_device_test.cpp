@@ -71,28 +71,6 @@ std::string top_bar_pid() {
     return "";
 }
 
-int differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        count += a.pixels[i] != b.pixels[i];
-    return count;
-}
-
-// Compares the screen with a committed picture; TALKMESH_UPDATE_REFERENCES=1 renews it.
-void expect_like_reference(const Picture& shot, const std::string& name) {
-    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + name;
-    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
-        std::string error;
-        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
-            << error;
-    }
-    const Picture expected = read_picture(reference);
-    ASSERT_EQ(expected.width, shot.width) << reference;
-    ASSERT_EQ(expected.height, shot.height);
-    // Text edges may round differently with another build of the font; the rest is exact.
-    EXPECT_LE(differing(expected, shot), 80) << reference;
-}
-
 void key(const std::string& name) {
     EXPECT_EQ(devicectl({"key", name}).exit_code, 0) << name;
 }
@@ -143,7 +121,7 @@ TEST_F(MenuDevice, AMenuBarWithTwoSoftKeysSitsUnderTheWindowAndItsKeysPressIt) {
     ASSERT_EQ(shot.width, 240);
     EXPECT_EQ(shot.at(120, 150), 0xFFFFFFu) << "the window fills the work area";
 
-    expect_like_reference(shot, "menu_bar_soft_keys_240x320.png");
+    expect_like_reference(shot, "menu_bar_soft_keys_240x320.png", 80);
 
     // The left key by tap and by the hardware soft key; the right key opens its menu.
     tap(60, 307);
@@ -185,7 +163,7 @@ TEST_F(MenuDevice, PopupItemsAreChosenByTapOnPocketPcAndByKeysOnSmartphone) {
         MenuHelper notes("Notes");
         EXPECT_EQ(notes.ask("popup 20 60"), "init 0x0000");
         EXPECT_EQ(notes.line(), "popup open");
-        expect_like_reference(screenshot(), "popup_240x320.png");
+        expect_like_reference(screenshot(), "popup_240x320.png", 80);
         // Items 20 pixels high under a 1-pixel frame: Alpha 61-81, Beta 81-101, a separator to
         // 108, Gamma 108-128.
         tap(40, 91); // Beta is greyed: refused, the menu stays

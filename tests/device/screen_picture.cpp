@@ -1,5 +1,6 @@
 #include "tests/device/screen_picture.h"
 
+#include "device/png_file.h"
 #include "tests/device/device_harness.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ Picture screenshot() {
     if (picture.pixels.empty())
         ADD_FAILURE() << "the screenshot is no PNG";
     return picture;
+}
+
+int differing(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        count += a.pixels[i] != b.pixels[i];
+    return count;
+}
+
+void expect_like_reference(const Picture& shot, const std::string& name, int tolerance) {
+    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + name;
+    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
+        std::string error;
+        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
+            << error;
+    }
+    const Picture expected = read_picture(reference);
+    ASSERT_EQ(expected.width, shot.width) << reference;
+    ASSERT_EQ(expected.height, shot.height) << reference;
+    EXPECT_LE(differing(expected, shot), tolerance) << reference;
 }
 
 } // namespace device_test

@@ -18,5 +18,11 @@ struct Picture {
 Picture screenshot();
 // A PNG file's pixels; an empty picture when it is missing or no PNG.
 Picture read_picture(const std::string& path);
+// The number of pixels in which two pictures of one size differ.
+int differing(const Picture& a, const Picture& b);
+// Expects the screen to look like the committed picture `name` of the references folder: up to
+// `tolerance` pixels may differ, as text edges round differently with another build of the font.
+// TALKMESH_UPDATE_REFERENCES=1 renews the picture instead.
+void expect_like_reference(const Picture& shot, const std::string& name, int tolerance);
 
 } // namespace device_test

@@ -145,14 +145,6 @@ TEST_F(ShellDevice, InputPanelComesUpAboveTheMenuBarAndTypesIntoTheWindowInFront
     EXPECT_EQ(screenshot().at(120, 250), 0xFFFFFFu) << "the keyboard went";
 }
 
-// The number of pixels in which two pictures of one size differ.
-int differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        count += a.pixels[i] != b.pixels[i];
-    return count;
-}
-
 TEST_F(ShellDevice, TitleShowsTheWindowInFrontAndItsOkTapReachesItAsIdok) {
     start({"--platform", "PocketPC", "--screen", "240x320"});
     Painter notes({"0", "26", "240", "268", "FFFFFF"});
@@ -165,19 +157,7 @@ TEST_F(ShellDevice, TitleShowsTheWindowInFrontAndItsOkTapReachesItAsIdok) {
     EXPECT_NE(with_ok.at(215, 13), without_ok.at(215, 13)) << "the OK button shows";
     EXPECT_EQ(with_ok.at(120, 100), 0xFFFFFFu);
 
-    // The committed picture of the finished strip; TALKMESH_UPDATE_REFERENCES=1 renews it.
-    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/title_ok_240x320.png";
-    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
-        std::string error;
-        EXPECT_TRUE(
-            device::write_png(reference, with_ok.pixels, with_ok.width, with_ok.height, error))
-            << error;
-    }
-    const Picture expected = read_picture(reference);
-    ASSERT_EQ(expected.width, with_ok.width) << reference;
-    ASSERT_EQ(expected.height, with_ok.height);
-    // Text edges may round differently with another build of the font; the rest is exact.
-    EXPECT_LE(differing(expected, with_ok), 60);
+    expect_like_reference(with_ok, "title_ok_240x320.png", 60);
 
     ASSERT_EQ(devicectl({"tap", "215", "13"}).exit_code, 0);
     EXPECT_EQ(notes.line(), "main command 0x01");

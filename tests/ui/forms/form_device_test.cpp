@@ -84,13 +84,6 @@ protected:
     std::optional<RunningDevice> device_;
 };
 
-int differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        count += a.pixels[i] != b.pixels[i];
-    return count;
-}
-
 TEST_F(FormDevice, ASkinnedFormShowsUnderTheTitleStripAndItsOkTapClosesIt) {
     write_skin();
     Child helper({TALKMESH_TEST_FORM_HELPER_BIN});
@@ -104,18 +97,7 @@ TEST_F(FormDevice, ASkinnedFormShowsUnderTheTitleStripAndItsOkTapClosesIt) {
     EXPECT_EQ(shot.at(238, 292), kFrame) << "the frame's far corner at the work area's end";
     EXPECT_EQ(shot.at(120, 150), kInside) << "the stretched middle";
 
-    // TALKMESH_UPDATE_REFERENCES=1 renews the committed picture.
-    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/form_demo_240x320.png";
-    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
-        std::string error;
-        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
-            << error;
-    }
-    const Picture expected = read_picture(reference);
-    ASSERT_EQ(expected.width, shot.width) << reference;
-    ASSERT_EQ(expected.height, shot.height);
-    // The title's text edges may round differently with another build of the font.
-    EXPECT_LE(differing(expected, shot), 60);
+    expect_like_reference(shot, "form_demo_240x320.png", 60);
 
     ASSERT_EQ(devicectl({"tap", "215", "13"}).exit_code, 0);
     EXPECT_EQ(helper.read_line(), "ok");

@@ -92,13 +92,6 @@ protected:
     std::optional<RunningDevice> device_;
 };
 
-int differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        count += a.pixels[i] != b.pixels[i];
-    return count;
-}
-
 // The form on one handheld: its picture, then its items chosen with the soft keys (or the
 // toolbar's buttons on a handheld without soft keys).
 void MenuBarsDevice::run(const char* platform, const char* reference_name, bool soft_keys) {
@@ -112,18 +105,7 @@ void MenuBarsDevice::run(const char* platform, const char* reference_name, bool 
     ASSERT_EQ(shot.width, 240);
     ASSERT_EQ(shot.height, 320);
     EXPECT_EQ(shot.at(120, 150), kInside) << "the form above its bar";
-    // TALKMESH_UPDATE_REFERENCES=1 renews the committed pictures.
-    const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + reference_name;
-    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
-        std::string error;
-        EXPECT_TRUE(device::write_png(reference, shot.pixels, shot.width, shot.height, error))
-            << error;
-    }
-    const Picture expected = read_picture(reference);
-    ASSERT_EQ(expected.width, shot.width) << reference;
-    ASSERT_EQ(expected.height, shot.height);
-    // Text edges may round differently with another build of the font.
-    EXPECT_LE(differing(expected, shot), 120);
+    expect_like_reference(shot, reference_name, 120);
 
     if (soft_keys) {
         ASSERT_EQ(devicectl({"key", "soft1"}).exit_code, 0);
