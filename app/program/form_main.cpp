@@ -21,7 +21,7 @@ PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16str
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", u"frmRecognize"),
-      recognition_page_(this, u"panelRecognizing", u"frmPhone"),
+      recognition_page_(this, u"panelRecognizing", 0),
       commands_page_(this, u"panelCommands", u"frmMessage"),
       settings_page_(this, u"panelSettings", u"labAutoRun") {
     show_panel(main_page());
@@ -30,8 +30,9 @@ FormMain::FormMain(ui::Properties* properties)
 FormMain::~FormMain() = default;
 
 void FormMain::show_panel(ui::ControlPanel& page) {
-    for (ui::ControlPanel* each :
-         {&main_page(), &recognition_page(), &commands_page(), &settings_page()})
+    ui::ControlPanel* const pages[] = {&main_page(), &recognition_page(), &commands_page(),
+                                       &settings_page()};
+    for (ui::ControlPanel* each : pages)
         each->set_visible(each == &page);
 }
 
@@ -39,9 +40,11 @@ bool FormMain::on_command(const std::u16string& command) {
     if (command == u"Main") {
         show_panel(main_page());
     } else if (command == u"Recognize") {
-        return_page_ = commands_page().is_visible()   ? u"Commands"
-                       : settings_page().is_visible() ? u"Settings"
-                                                      : u"Main";
+        // Shown again while it runs, the page restarts and comes back to the main page.
+        const char16_t* back = commands_page().is_visible()   ? u"Commands"
+                               : settings_page().is_visible() ? u"Settings"
+                                                              : u"Main";
+        recognition_page_.start(back);
         show_panel(recognition_page());
     } else if (command == u"Commands") {
         show_panel(commands_page());

@@ -2,6 +2,8 @@
 // The main form: the menu control and the four pages, one visible at a time, switched by the
 // page commands; it ends only through "Exit". Lines handed over by a later start are carried out
 // here as they come.
+#include "app/pages/recognizing_panel.h"
+
 #include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
 #include "ui/forms/form.h"
@@ -36,21 +38,21 @@ public:
     void on_command_line(const std::u16string& text);
 
     ui::ControlPanel& main_page() { return main_page_.panel(); }
-    ui::ControlPanel& recognition_page() { return recognition_page_.panel(); }
+    RecognizingPanel& recognition_page() { return recognition_page_; }
     ui::ControlPanel& commands_page() { return commands_page_.panel(); }
     ui::ControlPanel& settings_page() { return settings_page_.panel(); }
     bool exit_chosen() const { return exit_chosen_; }
     // The page "Recognize" comes back to when the recognition ends.
-    const std::u16string& return_page() const { return return_page_; }
+    const std::u16string& return_page() const { return recognition_page_.return_page(); }
 
 private:
     ui::ControlMenuMainImpl menu_;
     PlaceholderPage main_page_;
-    PlaceholderPage recognition_page_;
+    // Registers with the Document as it is built: the Document exists before the form.
+    RecognizingPanel recognition_page_;
     PlaceholderPage commands_page_;
     PlaceholderPage settings_page_;
     bool exit_chosen_ = false;
-    std::u16string return_page_;
 };
 
 // Carries a command line out on the running program: the Document and the main form exist.

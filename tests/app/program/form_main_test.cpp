@@ -10,6 +10,8 @@
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 
+#include <algorithm>
+
 namespace {
 
 class FormMainTest : public app_test::DocumentTest {
@@ -66,6 +68,45 @@ TEST_F(FormMainTest, PageCommandsShowOnePageAndRecognitionRemembersWhereItCameFr
     EXPECT_EQ(form_->return_page(), u"Main");
     EXPECT_FALSE(form_->on_command(u"main"));
     EXPECT_EQ(shown(), u"Recognize");
+}
+
+TEST_F(FormMainTest, TheRecognitionPageRunsWhileShownAndItsEndReturnsToThePageItCameFrom) {
+    RecognizingPanel& page = form_->recognition_page();
+    const auto offers_abort = [&] {
+        const auto& providers = form_->menu().providers();
+        return std::find(providers.begin(), providers.end(), &page.abort_item) != providers.end();
+    };
+    EXPECT_FALSE(offers_abort());
+    EXPECT_FALSE(page.timer().is_active());
+
+    for (const char16_t* from : {u"Main", u"Commands", u"Settings"}) {
+        SCOPED_TRACE(std::string(from, from + std::char_traits<char16_t>::length(from)));
+        form_->on_command(from);
+        ASSERT_TRUE(form_->on_command(u"Recognize"));
+        EXPECT_EQ(shown(), u"Recognize");
+        EXPECT_EQ(page.return_page(), from);
+        EXPECT_EQ(page.state(), RecognizingPanel::STATE_START);
+        EXPECT_TRUE(page.timer().is_active());
+        EXPECT_TRUE(offers_abort());
+
+        // The menu's "Abort" reaches the page, which hands the form back its page command.
+        EXPECT_TRUE(page.abort_item.on_command(u"Abort"));
+        EXPECT_EQ(shown(), from);
+        EXPECT_EQ(page.state(), RecognizingPanel::STATE_CLOSING);
+        EXPECT_FALSE(page.timer().is_active());
+        EXPECT_FALSE(offers_abort());
+    }
+
+    // "Recognize" again while the page runs starts it afresh, to come back to the main page.
+    form_->on_command(u"Commands");
+    form_->on_command(u"Recognize");
+    page.on_timer(page.timer());
+    ASSERT_EQ(page.state(), RecognizingPanel::STATE_LISTENING);
+    form_->on_command(u"Recognize");
+    EXPECT_EQ(page.state(), RecognizingPanel::STATE_START);
+    EXPECT_EQ(page.return_page(), u"Main");
+    page.finish(false);
+    EXPECT_EQ(shown(), u"Main");
 }
 
 TEST_F(FormMainTest, HandedOverLinesSwitchPagesListeningAndTheContactList) {

@@ -1,8 +1,10 @@
 // The installed main program on the device: it starts to its main form, and a second start hands
-// its line to it and ends.
+// its line to it and ends: "recognize" opens the recognition page.
+#include "device/png_file.h"
 #include "foundation/registry.h"
 #include "platform/window.h"
 #include "tests/device/device_harness.h"
+#include "tests/device/screen_picture.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,18 @@ constexpr char kMainWindowClass[] = " TegumarClass_Talkmesh ";
 std::string read_host_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Text edges may round differently with another build of the font.
+constexpr int kTolerance = 60;
+
+int differing(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return a.width * a.height + 1;
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        count += a.pixels[i] != b.pixels[i];
+    return count;
 }
 
 std::size_t count(const std::string& text, const std::string& word) {
@@ -109,12 +123,37 @@ TEST_F(TalkmeshDevice, TheInstalledProgramShowsItsMainFormAndTakesAHandedOverRec
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    const Picture main_page = screenshot();
+
     // A second start hands its line over and ends without a window of its own.
     const Finished second = run({program(), "recognize"});
     EXPECT_EQ(second.exit_code, 0) << second.err;
     EXPECT_TRUE(log_shows("process_command_string recognize\n"));
     EXPECT_EQ(count(devicectl({"windows"}).out, kMainWindowClass), 1u);
 
+    // The recognition page runs; with nothing trained it ends as not recognised, shows that
+    // for two seconds and goes back to the main page.
+    const std::string reference =
+        std::string(TALKMESH_TEST_REFERENCES) + "/recognizing_240x320.png";
+    const Picture expected = read_picture(reference);
+    bool seen = false;
+    Picture last_of_page;
+    for (Picture shot = screenshot(); differing(shot, main_page) > kTolerance;
+         shot = screenshot()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the page did not end";
+        seen = seen || differing(shot, expected) <= kTolerance;
+        last_of_page = shot;
+    }
+    // TALKMESH_UPDATE_REFERENCES=1 renews the committed picture: the page's last state.
+    if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
+        std::string error;
+        ASSERT_FALSE(last_of_page.pixels.empty()) << "the page never showed";
+        EXPECT_TRUE(device::write_png(reference, last_of_page.pixels, last_of_page.width,
+                                      last_of_page.height, error))
+            << error;
+    } else {
+        EXPECT_TRUE(seen) << "the recognition page did not show as " << reference;
+    }
     // The pages that end the program through "Exit" come later: it is ended from outside.
     first.kill(SIGTERM);
     const Finished ended = first.wait();
