@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__clang__)
@@ -51,6 +52,8 @@ Picture screenshot() {
 }
 
 int differing(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height)
+        return std::max(a.width * a.height, b.width * b.height) + 1;
     int count = 0;
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
         count += a.pixels[i] != b.pixels[i];

@@ -18,7 +18,7 @@ struct Picture {
 Picture screenshot();
 // A PNG file's pixels; an empty picture when it is missing or no PNG.
 Picture read_picture(const std::string& path);
-// The number of pixels in which two pictures of one size differ.
+// The number of pixels in which two pictures differ; pictures of two sizes differ everywhere.
 int differing(const Picture& a, const Picture& b);
 // Expects the screen to look like the committed picture `name` of the references folder: up to
 // `tolerance` pixels may differ, as text edges round differently with another build of the font.
