@@ -4,6 +4,7 @@
 #include "device/png_file.h"
 #include "tests/device/device_harness.h"
 #include "tests/device/screen_picture.h"
+#include "tests/device/shell_windows.h"
 #include "tests/device/steered_process.h"
 #include "tests/support/temp_device_root.h"
 
@@ -26,29 +27,6 @@ public:
         EXPECT_EQ(line(), "ready");
     }
 };
-
-struct Listed {
-    bool foreground = false;
-    std::string class_name;
-    std::string title;
-};
-
-std::vector<Listed> windows() {
-    std::vector<Listed> list;
-    std::istringstream lines(devicectl({"windows"}).out);
-    std::string line;
-    std::getline(lines, line); // the heading
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        Listed w;
-        std::string hwnd, pid, visible, foreground;
-        words >> hwnd >> pid >> visible >> foreground >> w.class_name;
-        w.foreground = foreground == "yes";
-        std::getline(words >> std::ws, w.title);
-        list.push_back(w);
-    }
-    return list;
-}
 
 // The window in front once it is of `class_name`; nothing when that does not happen.
 std::optional<Listed> wait_for_front(const std::string& class_name) {
@@ -77,20 +55,7 @@ protected:
     }
 
     void start(const std::string& platform, const std::string& screen) {
-        if (device_) {
-            EXPECT_EQ(device_->stop(), 0);
-        }
-        device_.reset();
-        device_.emplace(
-            std::vector<std::string>{"--platform", platform, "--screen", screen, "--shell", "on"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<Listed> list = windows();
-            if (list.size() >= 3 && list.back().class_name == "DesktopExplorerWindow")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "the shell's windows did not appear";
+        start_with_shell(device_, {"--platform", platform, "--screen", screen});
     }
 
     test_support::TempDeviceRoot root_;

@@ -4,6 +4,7 @@
 #include "device/png_file.h"
 #include "tests/device/device_harness.h"
 #include "tests/device/screen_picture.h"
+#include "tests/device/shell_windows.h"
 #include "tests/device/steered_process.h"
 #include "tests/support/temp_device_root.h"
 
@@ -31,30 +32,6 @@ public:
         return line();
     }
 };
-
-struct Listed {
-    std::string pid;
-    bool foreground = false;
-    std::string class_name;
-    std::string title;
-};
-
-std::vector<Listed> windows() {
-    std::vector<Listed> list;
-    std::istringstream lines(devicectl({"windows"}).out);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        Listed w;
-        std::string hwnd, visible, foreground;
-        words >> hwnd >> w.pid >> visible >> foreground >> w.class_name;
-        w.foreground = foreground == "yes";
-        std::getline(words >> std::ws, w.title);
-        list.push_back(w);
-    }
-    return list;
-}
 
 std::string foreground_title() {
     for (const Listed& w : windows())
@@ -95,17 +72,7 @@ protected:
 
     // A device with its shell, once the shell's windows are up.
     void start(const std::string& platform, const std::string& screen) {
-        device_.reset();
-        device_.emplace(
-            std::vector<std::string>{"--platform", platform, "--screen", screen, "--shell", "on"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<Listed> list = windows();
-            if (list.size() >= 3 && list.back().class_name == "DesktopExplorerWindow")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "the shell's windows did not appear";
+        start_with_shell(device_, {"--platform", platform, "--screen", screen});
     }
 
     test_support::TempDeviceRoot root_;

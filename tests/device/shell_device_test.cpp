@@ -4,6 +4,7 @@
 #include "tests/device/device_harness.h"
 #include "tests/device/painter.h"
 #include "tests/device/screen_picture.h"
+#include "tests/device/shell_windows.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +24,6 @@ namespace {
 
 constexpr std::uint32_t kDesktop = 0x4A6A8C;
 
-struct Listed {
-    std::string pid;
-    bool foreground = false;
-    std::string class_name;
-    std::string title;
-};
-
-// `devicectl windows`, topmost first.
-std::vector<Listed> windows() {
-    std::vector<Listed> list;
-    std::istringstream lines(devicectl({"windows"}).out);
-    std::string line;
-    std::getline(lines, line); // the heading
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        Listed w;
-        std::string hwnd, visible, foreground;
-        words >> hwnd >> w.pid >> visible >> foreground >> w.class_name;
-        w.foreground = foreground == "yes";
-        std::getline(words >> std::ws, w.title);
-        list.push_back(w);
-    }
-    return list;
-}
-
 class ShellDevice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,23 +39,7 @@ protected:
     }
 
     // A device with its shell, once the shell's windows are up.
-    void start(std::vector<std::string> options) {
-        if (device_) {
-            EXPECT_EQ(device_->stop(), 0);
-        }
-        device_.reset();
-        options.push_back("--shell");
-        options.push_back("on");
-        device_.emplace(options);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::vector<Listed> list = windows();
-            if (list.size() >= 3 && list.back().class_name == "DesktopExplorerWindow")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "the shell's windows did not appear";
-    }
+    void start(std::vector<std::string> options) { start_with_shell(device_, std::move(options)); }
 
     test_support::TempDeviceRoot root_;
     std::optional<RunningDevice> device_;

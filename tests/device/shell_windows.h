@@ -1,0 +1,26 @@
+#pragma once
+// The windows on the device's screen as `devicectl windows` lists them, and a device started with
+// the handheld's shell.
+#include "tests/device/device_harness.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device_test {
+
+struct Listed {
+    std::string pid;
+    bool foreground = false;
+    std::string class_name;
+    std::string title;
+};
+
+// `devicectl windows`, topmost first.
+std::vector<Listed> windows();
+
+// (Re)starts `device` with `options` and the shell, and waits until the shell's windows are up
+// (a test failure when they do not come).
+void start_with_shell(std::optional<RunningDevice>& device, std::vector<std::string> options);
+
+} // namespace device_test
