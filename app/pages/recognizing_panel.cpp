@@ -162,9 +162,12 @@ void RecognizingPanel::score() {
     const float best = document().recognize(best_command_);
     show_step(2);
     if (!(best > 0.0f)) {
+        os::log_stream() << "RecognizingPanel: not recognised\n";
         show_not_recognized();
         return;
     }
+    os::log_stream() << "RecognizingPanel: recognised " << best_command_.name << " " << int(best)
+                     << "%\n";
     state_ = STATE_RECOGNIZED;
     name_frame.set_text(best_command_.name);
     if (best_command_.type == TYPE_CONTACT)
@@ -199,10 +202,12 @@ void RecognizingPanel::wait_confirmation() {
     d.air_engine.set_tags(tags);
     d.air_engine.set_sensitivity(1.0);
     d.turn_air_recording(true);
+    os::log_stream() << "RecognizingPanel: waiting for a confirmation\n";
     restart_timer(kConfirmSeconds);
 }
 
 void RecognizingPanel::finish(bool execute) {
+    os::log_stream() << "RecognizingPanel::finish execute=" << (execute ? "yes" : "no") << "\n";
     state_ = STATE_CLOSING;
     timer_.cancel();
     Document& d = document();

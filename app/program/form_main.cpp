@@ -18,6 +18,15 @@ PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16str
     frame_->set_text(kNotBuilt);
 }
 
+MainPlaceholderPage::MainPlaceholderPage(ui::Form* form, const std::u16string& panel,
+                                         const std::u16string& frame)
+    : PlaceholderPage(form, panel, frame), form_(form) {}
+
+void MainPlaceholderPage::on_event(std::int32_t& event) {
+    if (event == EVENT_MAGIC_WORD)
+        form_->on_command(u"Recognize");
+}
+
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", u"frmRecognize"),

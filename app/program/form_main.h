@@ -2,6 +2,7 @@
 // The main form: the menu control and the four pages, one visible at a time, switched by the
 // page commands; it ends only through "Exit". Lines handed over by a later start are carried out
 // here as they come.
+#include "app/document/document_observer.h"
 #include "app/pages/recognizing_panel.h"
 
 #include "ui/controls/control_frame.h"
@@ -23,6 +24,17 @@ public:
 private:
     std::unique_ptr<ui::ControlPanel> panel_;
     std::unique_ptr<ui::ControlFrame> frame_;
+};
+
+// The main page until it is built: its panel, and the magic word heard opens the recognition page
+// whichever page shows, as the main page does.
+class MainPlaceholderPage : public PlaceholderPage, public DocumentObserver {
+public:
+    MainPlaceholderPage(ui::Form* form, const std::u16string& panel, const std::u16string& frame);
+    void on_event(std::int32_t& event) override;
+
+private:
+    ui::Form* form_;
 };
 
 class FormMain : public ui::Form {
@@ -47,7 +59,7 @@ public:
 
 private:
     ui::ControlMenuMainImpl menu_;
-    PlaceholderPage main_page_;
+    MainPlaceholderPage main_page_;
     // Registers with the Document as it is built: the Document exists before the form.
     RecognizingPanel recognition_page_;
     PlaceholderPage commands_page_;

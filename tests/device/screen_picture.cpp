@@ -60,6 +60,12 @@ int differing(const Picture& a, const Picture& b) {
     return count;
 }
 
+void blank(Picture& picture, int x, int y, int width, int height) {
+    for (int row = std::max(y, 0); row < std::min(y + height, picture.height); ++row)
+        for (int column = std::max(x, 0); column < std::min(x + width, picture.width); ++column)
+            picture.pixels[std::size_t(row) * picture.width + column] = 0;
+}
+
 void expect_like_reference(const Picture& shot, const std::string& name, int tolerance) {
     const std::string reference = std::string(TALKMESH_TEST_REFERENCES) + "/" + name;
     if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {

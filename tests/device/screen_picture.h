@@ -20,6 +20,9 @@ Picture screenshot();
 Picture read_picture(const std::string& path);
 // The number of pixels in which two pictures differ; pictures of two sizes differ everywhere.
 int differing(const Picture& a, const Picture& b);
+// Paints a rectangle black: a part of the screen that varies from run to run (a score, a
+// progress bar) is left out of comparisons this way.
+void blank(Picture& picture, int x, int y, int width, int height);
 // Expects the screen to look like the committed picture `name` of the references folder: up to
 // `tolerance` pixels may differ, as text edges round differently with another build of the font.
 // TALKMESH_UPDATE_REFERENCES=1 renews the picture instead.

@@ -6,6 +6,7 @@
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
+#include "tests/device/started_programs.h"
 #include "tests/support/end_process.h"
 
 #include "foundation/file_info.h"
@@ -26,33 +27,9 @@ namespace {
 using app_test::write_host_file;
 using device_test::Child;
 using device_test::devicectl;
-
-struct Started {
-    std::string pid;
-    std::string program;
-    std::string line;
-};
-
-std::vector<Started> started() {
-    std::vector<Started> list;
-    std::istringstream lines(devicectl({"started"}).out);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t a = line.find('\t');
-        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-        if (b == std::string::npos) {
-            ADD_FAILURE() << "not a start: " << line;
-            continue;
-        }
-        list.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
-    }
-    return list;
-}
-
-// Stand-ins still running when the device stops would outlive it.
-void end_started_programs() {
-    for (const Started& s : started())
-        test_support::end_device_program(s.pid);
-}
+using device_test::end_started_programs;
+using device_test::started;
+using device_test::Started;
 
 struct ListedWindow {
     std::string pid;

@@ -109,6 +109,22 @@ TEST_F(FormMainTest, TheRecognitionPageRunsWhileShownAndItsEndReturnsToThePageIt
     EXPECT_EQ(shown(), u"Main");
 }
 
+TEST_F(FormMainTest, TheMagicWordHeardOpensTheRecognitionPageFromWhicheverPageShows) {
+    for (const char16_t* from : {u"Main", u"Commands", u"Settings"}) {
+        SCOPED_TRACE(std::string(from, from + std::char_traits<char16_t>::length(from)));
+        form_->on_command(from);
+        document_->notify(EVENT_MAGIC_WORD);
+        EXPECT_EQ(shown(), u"Recognize");
+        EXPECT_EQ(form_->return_page(), from);
+        form_->recognition_page().finish(false);
+    }
+    // Other events leave the page as it is.
+    for (std::int32_t event : {EVENT_COMMANDS_CHANGED, EVENT_MAGIC_STATE, EVENT_CONFIRM_CORRECT}) {
+        document_->notify(event);
+        EXPECT_EQ(shown(), u"Settings");
+    }
+}
+
 TEST_F(FormMainTest, HandedOverLinesSwitchPagesListeningAndTheContactList) {
     Document& document = *Document::instance();
     form_->on_copy_data(std::u16string(u"recognize\0", 10));

@@ -4,6 +4,7 @@
 #include "foundation/registry.h"
 #include "platform/window.h"
 #include "tests/device/device_harness.h"
+#include "tests/device/program_log.h"
 #include "tests/device/screen_picture.h"
 #include "tests/support/temp_device_root.h"
 
@@ -67,15 +68,7 @@ protected:
             std::cerr << "device log:\n" << device_log() << "program log:\n" << program_log();
     }
 
-    // The program's log (UTF-16 with its byte-order mark), its ASCII part.
-    std::string program_log() const {
-        const std::string bytes = read_host_file(root_.host_path("\\Temp\\Talkmesh.exe.txt"));
-        std::string text;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            if (bytes[i + 1] == 0)
-                text += bytes[i];
-        return text;
-    }
+    std::string program_log() const { return device_test::program_log(root_, "Talkmesh.exe"); }
 
     std::string program() const {
         return root_.host_path("\\Program Files\\Talkmesh\\Talkmesh.exe");
