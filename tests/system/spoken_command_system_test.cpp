@@ -44,7 +44,7 @@ constexpr int kTolerance = 60;
 struct Area {
     int x, y, width, height;
 };
-constexpr Area kProgressBar{14, 114, 212, 9};
+constexpr Area kProgressBar{14, 112, 212, 9};
 constexpr Area kAccuracy{120, 182, 116, 24};
 constexpr int kCorrectX = 62, kWrongX = 178, kButtonsY = 264;
 
@@ -356,3 +356,4 @@ TEST_F(SpokenCommandSystem, AWaitedConfirmationComesByVoiceOrButtonAndSilenceRun
 }
 
 } // namespace
+
