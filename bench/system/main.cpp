@@ -121,6 +121,8 @@ void command_to_execution(InstalledProgram& device, const TrainedSet& set, int r
         }
         const std::size_t before = device_test::started().size();
         const std::int64_t end = device.say(command.spoken);
+        if (end < 0)
+            break;
         Clock::time_point said{}, started{};
         auto next_position_poll = Clock::now();
         std::vector<device_test::Started> list;
