@@ -92,8 +92,9 @@ protected:
             program_->wait();
         }
         unsetenv("TALKMESH_MODULE_PATH");
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
         if (HasFailure())
             std::cerr << "device log:\n" << device_log() << "program log:\n" << log();
     }
