@@ -64,16 +64,6 @@ void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A 22,050 Hz mono 16-bit WAV file of the samples' bytes.
-std::string wave_file(const std::vector<std::uint8_t>& samples) {
-    auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
-    const auto size = std::uint32_t(samples.size());
-    return "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(kRate) +
-           u32(2 * kRate) + u16(2) + u16(16) + "data" + u32(size) +
-           std::string(samples.begin(), samples.end());
-}
-
 class SpokenCommandSystem : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,8 +92,9 @@ protected:
             program_->wait();
         }
         unsetenv("TALKMESH_MODULE_PATH");
-        if (device_)
+        if (device_) {
             EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
         if (HasFailure())
             std::cerr << "device log:\n" << device_log() << "program log:\n" << log();
     }
@@ -116,7 +107,7 @@ protected:
     // Queues the samples on the microphone after what it still plays.
     void say_samples(const std::vector<std::uint8_t>& samples) {
         const std::string path = root_.path() + "/said" + std::to_string(++said_) + ".wav";
-        write_file(path, wave_file(samples));
+        write_file(path, voice_test::wave_file(samples));
         const Finished queued = devicectl({"mic", "play", path});
         EXPECT_EQ(queued.exit_code, 0) << queued.err;
     }

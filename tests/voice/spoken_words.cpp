@@ -52,6 +52,15 @@ std::vector<uint8_t> speak(const test_support::TempDeviceRoot& root, const std::
     return out;
 }
 
+std::string wave_file(const std::vector<uint8_t>& samples) {
+    auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
+    auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
+    const auto size = std::uint32_t(samples.size());
+    return "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
+           u32(44100) + u16(2) + u16(16) + "data" + u32(size) +
+           std::string(samples.begin(), samples.end());
+}
+
 std::vector<uint8_t> in_window(const std::vector<uint8_t>& audio, int lead, int window) {
     std::vector<uint8_t> out = quiet(lead);
     out.insert(out.end(), audio.begin(), audio.end());

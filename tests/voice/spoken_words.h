@@ -20,6 +20,9 @@ inline std::vector<uint8_t> quiet(int samples) {
     return std::vector<uint8_t>(2 * static_cast<size_t>(samples), 0);
 }
 
+// A 22,050 Hz mono 16-bit WAV file of the samples' bytes.
+std::string wave_file(const std::vector<uint8_t>& samples);
+
 // `audio` placed `lead` samples into a window of `window` samples (cut when longer).
 std::vector<uint8_t> in_window(const std::vector<uint8_t>& audio, int lead, int window);
 

@@ -1,0 +1,64 @@
+#pragma once
+// The installed main program on a private device of its own: the device root, the device started
+// headless, the program started and ended, its log, the scripted microphone and the programs the
+// device has started.
+#include "tests/device/device_harness.h"
+#include "tests/support/temp_device_root.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace system_bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `done` every `step` until it holds; false after `seconds` (a guard against a hang).
+bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds step,
+                int seconds = 60);
+double milliseconds_between(Clock::time_point from, Clock::time_point to);
+
+class InstalledProgram {
+public:
+    // Installs the program in a new root and starts its device; `ok()` tells whether both worked.
+    InstalledProgram();
+    ~InstalledProgram();
+    InstalledProgram(const InstalledProgram&) = delete;
+    InstalledProgram& operator=(const InstalledProgram&) = delete;
+
+    bool ok() const { return ok_; }
+    const test_support::TempDeviceRoot& root() const { return root_; }
+
+    // Starts "\Program Files\Talkmesh\Talkmesh.exe" with a fresh log.
+    void start();
+    // Ends it with SIGTERM and waits for its end, after the programs it started.
+    void stop();
+    bool running() const { return program_.has_value(); }
+    // The process id of the program itself (its wrapper execs it).
+    int pid() const;
+    // Waits for `line` in the log after the last line waited for.
+    bool next_line(const std::string& line, int seconds = 60);
+
+    // Queues the samples on the microphone; the sample position where they end, or -1.
+    std::int64_t say_samples(const std::vector<std::uint8_t>& samples);
+    // A word said after a short pause; the position where it ends, or -1.
+    std::int64_t say(const std::vector<std::uint8_t>& word);
+    // The microphone's sample position, or -1.
+    static std::int64_t microphone_position();
+
+    // The page records an utterance (its published "Recording" flag).
+    static bool recording();
+
+private:
+    test_support::TempDeviceRoot root_;
+    std::optional<device_test::RunningDevice> device_;
+    std::optional<device_test::Child> program_;
+    std::size_t read_up_to_ = 0;
+    int said_ = 0;
+    bool ok_ = false;
+};
+
+} // namespace system_bench
