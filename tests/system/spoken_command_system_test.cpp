@@ -347,4 +347,3 @@ TEST_F(SpokenCommandSystem, AWaitedConfirmationComesByVoiceOrButtonAndSilenceRun
 }
 
 } // namespace
-
