@@ -42,16 +42,6 @@ inline void write_host_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A 22,050 Hz mono 16-bit WAV file of the samples' bytes.
-inline std::string wave_file(const std::vector<std::uint8_t>& samples) {
-    auto u32 = [](std::uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); };
-    const auto size = std::uint32_t(samples.size());
-    return "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(22050) +
-           u32(44100) + u16(2) + u16(16) + "data" + u32(size) +
-           std::string(samples.begin(), samples.end());
-}
-
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {

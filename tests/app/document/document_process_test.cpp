@@ -152,7 +152,7 @@ TEST(DocumentTrainingKilled, AKillDuringTrainingLeavesEveryTrainedCommandWhole) 
     const auto word = voice_test::speak(root, "computer", "-v en-us -p 50 -s 165");
     ASSERT_FALSE(word.empty());
     app_test::write_host_file(root.host_path("/Temp/word.wav"),
-                              app_test::wave_file(voice_test::in_window(word, 8820, 48510)));
+                              voice_test::wave_file(voice_test::in_window(word, 8820, 48510)));
     std::mt19937 random(20261217);
     for (int round = 0; round < 2; ++round) {
         Child trainer({app_helper(), "train-forever", "\\Temp\\word.wav"});

@@ -74,7 +74,7 @@ protected:
     std::uint64_t say(const std::vector<uint8_t>& samples) {
         static int counter = 0;
         const std::string path = root_.path() + "/said" + std::to_string(++counter) + ".wav";
-        app_test::write_host_file(path, app_test::wave_file(samples));
+        app_test::write_host_file(path, voice_test::wave_file(samples));
         const auto queued = devicectl({"mic", "play", path});
         EXPECT_EQ(queued.exit_code, 0) << queued.err;
         return number_after(queued.out, "ending at position ");
