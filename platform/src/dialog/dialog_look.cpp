@@ -2,34 +2,12 @@
 
 #include "../gdi/display.h"
 
+#include <algorithm>
+
 namespace platform::dialog {
 
 int scaled(int pixels_at_96) {
-    return pixels_at_96 * gdi::display_mode().dpi / 96;
-}
-
-void fill_solid(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-void fill_blend(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    const int height = rect.bottom - rect.top;
-    for (int row = 0; row < height; ++row) {
-        auto mix = [&](int a, int b) { return a + (b - a) * row / (height > 1 ? height - 1 : 1); };
-        fill_solid(dc, RECT{rect.left, rect.top + row, rect.right, rect.top + row + 1},
-                   RGB(mix(GetRValue(top), GetRValue(bottom)),
-                       mix(GetGValue(top), GetGValue(bottom)),
-                       mix(GetBValue(top), GetBValue(bottom))));
-    }
-}
-
-void frame_rounded(HDC dc, const RECT& r, COLORREF colour) {
-    fill_solid(dc, RECT{r.left + 1, r.top, r.right - 1, r.top + 1}, colour);
-    fill_solid(dc, RECT{r.left + 1, r.bottom - 1, r.right - 1, r.bottom}, colour);
-    fill_solid(dc, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, colour);
-    fill_solid(dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, colour);
+    return gdi::scaled(pixels_at_96, gdi::display_mode().dpi);
 }
 
 HFONT default_font(bool bold) {
@@ -45,7 +23,7 @@ HFONT default_font(bool bold) {
 void draw_push_button(HDC dc, const RECT& rect, const char16_t* text, int length, bool pressed,
                       bool focused, bool enabled) {
     // Frames are a pixel thick at 96 dpi and grow with the dpi, so they read alike on every screen.
-    const int line = scaled(1) > 1 ? scaled(1) : 1;
+    const int line = std::max(1, scaled(1));
     auto inset = [&rect](int by) {
         return RECT{rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
     };

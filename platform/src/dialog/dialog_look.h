@@ -1,8 +1,7 @@
 #pragma once
 // How boxes, dialogs and their controls look: white pages with dark text, buttons with a light
 // blend and a rounded frame, sized by the display's dpi.
-#include "platform/gdi.h"
-#include "platform/gdi_text.h"
+#include "../gdi/plain_drawing.h"
 
 namespace platform::dialog {
 
@@ -15,9 +14,9 @@ inline constexpr COLORREF kFocusColour = RGB(0x3C, 0x6E, 0xC0);
 // A size in pixels at 96 dpi, on this display.
 int scaled(int pixels_at_96);
 
-void fill_solid(HDC dc, const RECT& rect, COLORREF colour);
-void fill_blend(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom);
-void frame_rounded(HDC dc, const RECT& rect, COLORREF colour);
+using gdi::fill_blend;
+using gdi::fill_solid;
+using gdi::frame_rounded;
 
 // The platform's default face at its default height on this display; the caller deletes it.
 HFONT default_font(bool bold);

@@ -1,16 +1,18 @@
 #include "message_box_layout.h"
 
+#include "../gdi/plain_drawing.h"
+
 #include <algorithm>
 
 namespace platform::dialog {
 
 int box_text_width(const RECT& work_area, int dpi) {
-    const int margin = kBoxMargin * dpi / 96;
+    const int margin = gdi::scaled(kBoxMargin, dpi);
     return std::max(1, int(work_area.right - work_area.left) - 2 * margin);
 }
 
 BoxLayout message_box_layout(const RECT& work_area, int dpi, int button_count, int text_height) {
-    auto px = [dpi](int at_96) { return at_96 * dpi / 96; };
+    auto px = [dpi](int at_96) { return gdi::scaled(at_96, dpi); };
     const int width = work_area.right - work_area.left;
     const int work_height = work_area.bottom - work_area.top;
     const int chrome = px(kBoxBand) + px(kBoxMargin) + px(kBoxMargin) + px(kBoxButtonHeight) +

@@ -1,15 +1,13 @@
 #include "popup_layout.h"
 
+#include "../gdi/plain_drawing.h"
+
 #include "platform/gdi_text.h"
 
 #include <algorithm>
 
 namespace platform::menu {
 namespace {
-
-int scaled(int value, int dpi) {
-    return value * dpi / 96;
-}
 
 int text_width(HDC dc, const std::u16string& text) {
     if (text.empty())
@@ -31,26 +29,19 @@ Metrics Metrics::for_dpi(int dpi) {
     dpi = std::clamp(dpi, 48, 384);
     Metrics m;
     m.scale_dpi = dpi;
-    m.item_height = scaled(20, dpi);
-    m.separator_height = scaled(7, dpi);
-    m.check_column = scaled(16, dpi);
-    m.shortcut_gap = scaled(16, dpi);
-    m.arrow_column = scaled(12, dpi);
-    m.end_pad = scaled(8, dpi);
-    m.min_width = scaled(60, dpi);
-    m.font_height = scaled(12, dpi);
+    m.item_height = gdi::scaled(20, dpi);
+    m.separator_height = gdi::scaled(7, dpi);
+    m.check_column = gdi::scaled(16, dpi);
+    m.shortcut_gap = gdi::scaled(16, dpi);
+    m.arrow_column = gdi::scaled(12, dpi);
+    m.end_pad = gdi::scaled(8, dpi);
+    m.min_width = gdi::scaled(60, dpi);
+    m.font_height = gdi::scaled(12, dpi);
     return m;
 }
 
 HFONT menu_font(const Metrics& metrics) {
-    LOGFONTW font{};
-    font.lfHeight = -metrics.font_height;
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    const char16_t face[] = u"Tahoma";
-    std::copy(std::begin(face), std::end(face), font.lfFaceName);
-    return CreateFontIndirectW(&font);
+    return gdi::tahoma_font(metrics.font_height, false);
 }
 
 PopupLayout lay_out(const std::vector<MenuItemData>& items, const Metrics& metrics) {

@@ -1,8 +1,9 @@
 #include "popup_window.h"
 
-#include "platform/gdi_text.h"
+#include "../gdi/plain_drawing.h"
+#include "../window/private_class.h"
 
-#include <mutex>
+#include "platform/gdi_text.h"
 
 namespace platform::menu {
 namespace {
@@ -23,12 +24,6 @@ struct WindowData {
     PopupLevel* level = nullptr;
     Metrics metrics;
 };
-
-void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
 
 void line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveToEx(dc, x0, y0, nullptr);
@@ -53,7 +48,7 @@ void draw_arrow(HDC dc, const RECT& item, const Metrics& m, COLORREF colour) {
     const int x = item.right - m.arrow_column + (m.arrow_column - half) / 2;
     const int cy = (item.top + item.bottom) / 2;
     for (int i = 0; i < half; ++i)
-        fill(dc, RECT{x + i, cy - (half - i), x + i + 1, cy + (half - i)}, colour);
+        gdi::fill_solid(dc, RECT{x + i, cy - (half - i), x + i + 1, cy + (half - i)}, colour);
 }
 
 void paint_item(HDC dc, const PopupLevel& level, std::size_t index, const Metrics& m) {
@@ -61,12 +56,12 @@ void paint_item(HDC dc, const PopupLevel& level, std::size_t index, const Metric
     const RECT rect = level.layout.items[index];
     if (item.separator()) {
         const int y = (rect.top + rect.bottom) / 2;
-        fill(dc, RECT{rect.left + 2, y, rect.right - 2, y + 1}, kSeparator);
+        gdi::fill_solid(dc, RECT{rect.left + 2, y, rect.right - 2, y + 1}, kSeparator);
         return;
     }
     const bool hot = int(index) == level.hot;
     if (hot)
-        fill(dc, rect, kHighlight);
+        gdi::fill_solid(dc, rect, kHighlight);
     const COLORREF colour =
         item.greyed() ? (hot ? kGreyHighlightText : kGreyText) : (hot ? kHighlightText : kText);
     SetTextColor(dc, colour);
@@ -82,7 +77,7 @@ void paint_item(HDC dc, const PopupLevel& level, std::size_t index, const Metric
         GetTextExtentPoint32W(dc, text.label.c_str(), text.mnemonic + 1, &through);
         const int top = rect.top + (rect.bottom - rect.top - tm.tmHeight) / 2;
         const int y = top + tm.tmAscent + 1;
-        fill(
+        gdi::fill_solid(
             dc,
             RECT{level.layout.text_left + before.cx, y, level.layout.text_left + through.cx, y + 1},
             colour);
@@ -107,11 +102,11 @@ void paint(HWND window, const WindowData& data) {
     }
     const PopupLevel& level = *data.level;
     const RECT all{0, 0, level.layout.size.cx, level.layout.size.cy};
-    fill(dc, all, kBackground);
-    fill(dc, RECT{0, 0, all.right, 1}, kFrame);
-    fill(dc, RECT{0, all.bottom - 1, all.right, all.bottom}, kFrame);
-    fill(dc, RECT{0, 0, 1, all.bottom}, kFrame);
-    fill(dc, RECT{all.right - 1, 0, all.right, all.bottom}, kFrame);
+    gdi::fill_solid(dc, all, kBackground);
+    gdi::fill_solid(dc, RECT{0, 0, all.right, 1}, kFrame);
+    gdi::fill_solid(dc, RECT{0, all.bottom - 1, all.right, all.bottom}, kFrame);
+    gdi::fill_solid(dc, RECT{0, 0, 1, all.bottom}, kFrame);
+    gdi::fill_solid(dc, RECT{all.right - 1, 0, all.right, all.bottom}, kFrame);
     HFONT font = menu_font(data.metrics);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -143,14 +138,7 @@ LRESULT popup_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool register_class() {
-    static std::once_flag once;
-    static bool registered = false;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = popup_proc;
-        wc.lpszClassName = kClass;
-        registered = RegisterClassW(&wc) != 0;
-    });
+    static const bool registered = window::register_private_class(kClass, popup_proc);
     return registered;
 }
 

@@ -2,8 +2,10 @@
 
 #include "../diagnostics/problem_log.h"
 #include "../gdi/display.h"
+#include "../gdi/plain_drawing.h"
 #include "../menu/track.h"
 #include "../system/profile.h"
+#include "../window/private_class.h"
 #include "../window/window_server.h"
 #include "bar_registry.h"
 
@@ -12,7 +14,6 @@
 #include "platform/keys.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace platform::menubar {
 namespace {
@@ -33,14 +34,6 @@ BarState* state_of(HWND window) {
     return reinterpret_cast<BarState*>(GetWindowLongW(window, GWL_USERDATA));
 }
 
-int dpi() {
-    return gdi::display_mode().dpi;
-}
-
-int scaled(int value) {
-    return value * dpi() / 96;
-}
-
 bool shown(const Button& b) {
     return !(b.state & TBSTATE_HIDDEN);
 }
@@ -50,35 +43,8 @@ bool pressable(const Button& b) {
            !(b.state & TBSTATE_INDETERMINATE);
 }
 
-HFONT bar_font(int height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    const char16_t face[] = u"Tahoma";
-    std::copy(std::begin(face), std::end(face), font.lfFaceName);
-    return CreateFontIndirectW(&font);
-}
-
 int font_height(int bar_height, bool soft_keys) {
     return std::max(8, bar_height * (soft_keys ? 9 : 8) / 20);
-}
-
-void fill(HDC dc, const RECT& rect, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
-void fill_gradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    const int height = rect.bottom - rect.top;
-    for (int row = 0; row < height; ++row) {
-        auto mix = [&](int a, int b) { return a + (b - a) * row / (height > 1 ? height - 1 : 1); };
-        fill(dc, RECT{rect.left, rect.top + row, rect.right, rect.top + row + 1},
-             RGB(mix(GetRValue(top), GetRValue(bottom)), mix(GetGValue(top), GetGValue(bottom)),
-                 mix(GetBValue(top), GetBValue(bottom))));
-    }
 }
 
 void lay_out(HWND window, BarState& state) {
@@ -98,20 +64,21 @@ void lay_out(HWND window, BarState& state) {
         }
         return;
     }
+    const int dpi = gdi::display_mode().dpi;
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = bar_font(font_height(client.bottom, false), false);
+    HFONT font = gdi::tahoma_font(font_height(client.bottom, false), false);
     HGDIOBJ old = SelectObject(dc, font);
     LONG x = 0;
     for (Button& b : state.buttons) {
         if (!shown(b))
             continue;
-        int width = scaled(6);
+        int width = gdi::scaled(6, dpi);
         if (!(b.style & TBSTYLE_SEP)) {
             SIZE text{};
             if (!b.text.empty())
                 GetTextExtentPoint32W(dc, b.text.c_str(), int(b.text.size()), &text);
-            width = std::max<int>(scaled(24), text.cx + 2 * scaled(6) +
-                                                  ((b.style & TBSTYLE_DROPDOWN) ? scaled(8) : 0));
+            const int arrow = (b.style & TBSTYLE_DROPDOWN) ? gdi::scaled(8, dpi) : 0;
+            width = std::max<int>(gdi::scaled(24, dpi), text.cx + 2 * gdi::scaled(6, dpi) + arrow);
         }
         b.rect = RECT{x, 0, std::min<LONG>(x + width, client.right), client.bottom};
         x = b.rect.right;
@@ -123,9 +90,10 @@ void lay_out(HWND window, BarState& state) {
 
 void draw_up_arrow(HDC dc, int x, int cy, int half, COLORREF colour) {
     for (int row = 0; row < half; ++row)
-        fill(dc,
-             RECT{x + half - row - 1, cy - half / 2 + row, x + half + row, cy - half / 2 + row + 1},
-             colour);
+        gdi::fill_solid(
+            dc,
+            RECT{x + half - row - 1, cy - half / 2 + row, x + half + row, cy - half / 2 + row + 1},
+            colour);
 }
 
 void paint(HWND window, BarState& state) {
@@ -136,11 +104,12 @@ void paint(HWND window, BarState& state) {
         return;
     }
     lay_out(window, state);
+    const int dpi = gdi::display_mode().dpi;
     RECT client;
     GetClientRect(window, &client);
-    fill_gradient(dc, client, kTop, kBottom);
-    fill(dc, RECT{client.left, client.top, client.right, client.top + 1}, kEdge);
-    HFONT font = bar_font(font_height(client.bottom, state.soft_keys), state.soft_keys);
+    gdi::fill_blend(dc, client, kTop, kBottom);
+    gdi::fill_solid(dc, RECT{client.left, client.top, client.right, client.top + 1}, kEdge);
+    HFONT font = gdi::tahoma_font(font_height(client.bottom, state.soft_keys), state.soft_keys);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     for (std::size_t i = 0; i < state.buttons.size(); ++i) {
@@ -149,29 +118,29 @@ void paint(HWND window, BarState& state) {
             continue;
         if (b.style & TBSTYLE_SEP) {
             const LONG x = (b.rect.left + b.rect.right) / 2;
-            fill(dc, RECT{x, client.bottom / 4, x + 1, client.bottom * 3 / 4}, kDivider);
+            gdi::fill_solid(dc, RECT{x, client.bottom / 4, x + 1, client.bottom * 3 / 4}, kDivider);
             continue;
         }
         const bool down = int(i) == state.pressed && (state.inside || state.tracking);
         if (down)
-            fill_gradient(dc, RECT{b.rect.left, b.rect.top + 1, b.rect.right, b.rect.bottom},
-                          kPressedTop, kPressedBottom);
+            gdi::fill_blend(dc, RECT{b.rect.left, b.rect.top + 1, b.rect.right, b.rect.bottom},
+                            kPressedTop, kPressedBottom);
         const COLORREF colour = pressable(b) ? kText : kGreyText;
         SetTextColor(dc, colour);
         RECT text = b.rect;
-        const int arrow = scaled(8);
+        const int arrow = gdi::scaled(8, dpi);
         const bool toolbar_dropdown = !state.soft_keys && (b.style & TBSTYLE_DROPDOWN);
         if (toolbar_dropdown)
             text.right -= arrow;
         DrawTextW(dc, b.text.c_str(), int(b.text.size()), &text,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (toolbar_dropdown)
-            draw_up_arrow(dc, text.right - scaled(2), client.bottom / 2, std::max(2, arrow / 3),
-                          colour);
+            draw_up_arrow(dc, text.right - gdi::scaled(2, dpi), client.bottom / 2,
+                          std::max(2, arrow / 3), colour);
     }
     if (state.soft_keys) {
         const LONG x = client.right / 2;
-        fill(dc, RECT{x, client.bottom / 4, x + 1, client.bottom * 3 / 4}, kDivider);
+        gdi::fill_solid(dc, RECT{x, client.bottom / 4, x + 1, client.bottom * 3 / 4}, kDivider);
     }
     SelectObject(dc, old);
     DeleteObject(font);
@@ -433,14 +402,7 @@ LRESULT bar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool register_class() {
-    static std::once_flag once;
-    static bool registered = false;
-    std::call_once(once, [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = bar_proc;
-        wc.lpszClassName = kClass;
-        registered = RegisterClassW(&wc) != 0;
-    });
+    static const bool registered = window::register_private_class(kClass, bar_proc);
     return registered;
 }
 
@@ -450,9 +412,10 @@ RECT bar_place() {
     const RECT screen = window::server().screen();
     const int width = screen.right - screen.left;
     const bool smartphone = system::current_profile().kind == system::PlatformKind::smartphone;
-    int height = system::bar_height(width, dpi(), smartphone);
+    const int dpi = gdi::display_mode().dpi;
+    int height = system::bar_height(width, dpi, smartphone);
     if (height <= 0)
-        height = scaled(26);
+        height = gdi::scaled(26, dpi);
     return RECT{screen.left, std::max(screen.top, screen.bottom - height), screen.right,
                 screen.bottom};
 }

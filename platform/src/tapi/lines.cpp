@@ -3,6 +3,7 @@
 #include "../device_client/async_dispatch.h"
 #include "../device_client/device_link.h"
 #include "../device_client/device_lost.h"
+#include "../window/private_class.h"
 #include "line_structures.h"
 #include "phone_wire.h"
 
@@ -170,12 +171,8 @@ LRESULT line_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
 }
 
 bool register_window_class() {
-    static const bool registered = [] {
-        WNDCLASSW c{};
-        c.lpfnWndProc = &line_window_procedure;
-        c.lpszClassName = kWindowClass;
-        return RegisterClassW(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
+    static const bool registered =
+        platform::window::register_private_class(kWindowClass, &line_window_procedure);
     return registered;
 }
 
