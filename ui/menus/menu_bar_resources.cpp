@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -34,6 +35,11 @@ Pools& pools() {
 } // namespace
 
 void register_menu_bar_resources(HINSTANCE instance) {
+    // The platform keeps them for the process's life: once an instance is enough.
+    static std::vector<HINSTANCE> registered;
+    if (std::find(registered.begin(), registered.end(), instance) != registered.end())
+        return;
+    registered.push_back(instance);
     for (UINT id : kToolbarBarIds)
         RegisterMenuBarResource(instance, id, kToolbarBar, UINT(std::size(kToolbarBar)));
     for (UINT id : kSoftKeyBarIds)
