@@ -4,6 +4,7 @@
 #include "app/document/document.h"
 
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "ui/forms/form.h"
 #include "ui/forms/form_impl.h"
 
@@ -16,14 +17,6 @@ constexpr const char16_t* kWrongLink = u"magic commands/wrong";
 
 Document& document() {
     return *Document::instance();
-}
-
-// The decimal text of a whole number.
-std::u16string decimal(int value) {
-    std::u16string text;
-    for (char c : std::to_string(value))
-        text += char16_t(c);
-    return text;
 }
 
 } // namespace
@@ -172,7 +165,7 @@ void RecognizingPanel::score() {
     name_frame.set_text(best_command_.name);
     if (best_command_.type == TYPE_CONTACT)
         phone_frame.set_text(best_command_.link);
-    accuracy_frame.set_text(decimal(int(best)) + u"%");
+    accuracy_frame.set_text(liba::widen(std::to_string(int(best))) + u"%");
     accuracy_label.set_text(document().get_text(u"Accuracy"));
     correct_button.set_enabled(true);
     wrong_button.set_enabled(true);

@@ -13,10 +13,10 @@ CommandLine parse_command_line(const std::u16string& raw) {
         line.action = CommandLineAction::Nothing;
     } else if (text == u"recognize") {
         line.action = CommandLineAction::Recognize;
-    } else if (text.compare(0, 5, u"magic") == 0) {
+    } else if (liba::starts_with(text, u"magic")) {
         line.action = CommandLineAction::Magic;
         line.magic_on = text == u"magic_on";
-    } else if (text.compare(0, 8, u"contact ") == 0) {
+    } else if (liba::starts_with(text, u"contact ")) {
         line.action = CommandLineAction::Contact;
         // Leading digits with trailing text allowed; a number that does not fit 32 bits is no
         // id at all rather than a cut or wrapped one.

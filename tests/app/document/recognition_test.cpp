@@ -2,6 +2,7 @@
 #include "app/document/document.h"
 
 #include "tests/app/document/document_fixture.h"
+#include "tests/app/document/word_tag.h"
 #include "tests/voice/spoken_words.h"
 
 #include "voice/tag_builder.h"
@@ -24,14 +25,6 @@ protected:
         ASSERT_FALSE(calendar_.empty());
         ASSERT_FALSE(telephone_.empty());
     }
-    static voice::VoiceTag tag_of(const std::vector<std::uint8_t>& word) {
-        const std::vector<std::uint8_t> audio = voice_test::in_window(word, 4000, 44100);
-        std::array<voice::TagVariant, voice::kVariantCount> variants;
-        int start = 0, end = 0;
-        voice::build_tag(audio.data(), int(audio.size()), start, end, voice::kBuildAllVariants,
-                         variants);
-        return voice::VoiceTag(std::move(variants), 0.2f);
-    }
     static Command trained(std::int32_t type, const char16_t* link, voice::VoiceTag tag) {
         Command c(type, link, link, 0);
         c.voice = link;
@@ -50,10 +43,10 @@ protected:
 
 TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
     Document& d = make_document();
-    d.commands = {trained(TYPE_MAGIC, u"magic commands/word", tag_of(calendar_)),
-                  trained(TYPE_CONTACT, u"0161 496 0000", tag_of(telephone_)),
-                  trained(TYPE_APPLICATION, u"\\a.lnk", tag_of(calendar_)),
-                  trained(TYPE_MACROS, u"\\b.lnk", tag_of(calendar_))};
+    d.commands = {trained(TYPE_MAGIC, u"magic commands/word", word_tag(calendar_)),
+                  trained(TYPE_CONTACT, u"0161 496 0000", word_tag(telephone_)),
+                  trained(TYPE_APPLICATION, u"\\a.lnk", word_tag(calendar_)),
+                  trained(TYPE_MACROS, u"\\b.lnk", word_tag(calendar_))};
     Command best;
     say(d, calendar_);
     const float score = d.recognize(best);
@@ -61,7 +54,7 @@ TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
     EXPECT_EQ(best.link, u"\\a.lnk") << "the magic word is never a candidate";
 
     d.commands.insert(d.commands.begin(),
-                      trained(TYPE_MAGIC, u"magic commands/off", tag_of(calendar_)));
+                      trained(TYPE_MAGIC, u"magic commands/off", word_tag(calendar_)));
     say(d, calendar_);
     EXPECT_EQ(d.recognize(best), score);
     EXPECT_EQ(best.link, u"magic commands/off") << "switching the magic word off can be said";
@@ -73,7 +66,7 @@ TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
 
 TEST_F(Recognition, NothingRecordedChoosesNothing) {
     Document& d = make_document();
-    d.commands = {trained(TYPE_APPLICATION, u"\\a.lnk", tag_of(calendar_)),
+    d.commands = {trained(TYPE_APPLICATION, u"\\a.lnk", word_tag(calendar_)),
                   trained(TYPE_APPLICATION, u"\\untrained.lnk", voice::VoiceTag())};
     Command best(TYPE_CONTACT, u"before", u"1", 0);
     EXPECT_EQ(d.recognize(best), 0.0f);

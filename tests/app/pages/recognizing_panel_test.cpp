@@ -4,6 +4,7 @@
 #include "app/pages/recognizing_panel.h"
 
 #include "tests/app/document/document_fixture.h"
+#include "tests/app/document/word_tag.h"
 #include "tests/ui/draw/paint_fixture.h"
 #include "tests/voice/spoken_words.h"
 
@@ -81,19 +82,11 @@ protected:
         page_->timer().cancel();
         page_->on_timer(page_->timer());
     }
-    static voice::VoiceTag tag_of(const std::vector<std::uint8_t>& word) {
-        const std::vector<std::uint8_t> audio = voice_test::in_window(word, 4000, 44100);
-        std::array<voice::TagVariant, voice::kVariantCount> variants;
-        int start = 0, end = 0;
-        voice::build_tag(audio.data(), int(audio.size()), start, end, voice::kBuildAllVariants,
-                         variants);
-        return voice::VoiceTag(std::move(variants), 0.2f);
-    }
     static Command trained(std::int32_t type, const char16_t* name, const char16_t* link,
                            const std::vector<std::uint8_t>& word) {
         Command c(type, name, link, 0);
         c.voice = u"v";
-        c.tag = tag_of(word);
+        c.tag = word_tag(word);
         return c;
     }
     // "Off" spoken as "calendar" is the command to recognise: carrying it out switches the
