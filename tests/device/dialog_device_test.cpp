@@ -2,17 +2,14 @@
 // its buttons answered through devicectl's taps and keys at their documented places, and the
 // committed pictures of a finished box and dialog.
 #include "device/png_file.h"
-#include "tests/device/device_harness.h"
 #include "tests/device/screen_picture.h"
-#include "tests/device/shell_windows.h"
+#include "tests/device/shell_device_fixture.h"
 #include "tests/device/steered_process.h"
-#include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -40,27 +37,7 @@ std::optional<Listed> wait_for_front(const std::string& class_name) {
     return std::nullopt;
 }
 
-class BoxDevice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-    }
-    void TearDown() override {
-        if (device_) {
-            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
-        }
-        if (HasFailure())
-            std::cerr << "device log:\n" << device_log();
-    }
-
-    void start(const std::string& platform, const std::string& screen) {
-        start_with_shell(device_, {"--platform", platform, "--screen", screen});
-    }
-
-    test_support::TempDeviceRoot root_;
-    std::optional<RunningDevice> device_;
-};
+using BoxDevice = ShellDeviceTest;
 
 TEST_F(BoxDevice, BoxShowsItsCaptionInFrontAndAnswersTapsAndKeysAtItsPlaces) {
     start("PocketPC", "240x320");

@@ -1,6 +1,6 @@
 #pragma once
-// The helper programs of the device tests: their standard input as thread messages and their
-// reports on standard output, a line each.
+// The helper programs of the device tests: their standard input as thread messages, answered in
+// their message loop, and their reports on standard output, a line each.
 #include "platform/kernel.h"
 #include "platform/window.h"
 
@@ -36,6 +36,26 @@ inline void forward_input_lines() {
         PostThreadMessageW(thread, kInputLine, 0,
                            reinterpret_cast<LPARAM>(new std::string("quit")));
     }).detach();
+}
+
+// The message loop of a helper's main thread: input lines go to `on_line` until it answers false,
+// other messages are translated and dispatched. The program's exit code.
+template <class OnLine>
+int answer_input_lines(OnLine on_line) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!msg.hwnd && msg.message == kInputLine) {
+            auto* line = reinterpret_cast<std::string*>(msg.lParam);
+            const bool go_on = on_line(*line);
+            delete line;
+            if (!go_on)
+                break;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
 }
 
 } // namespace device_test

@@ -2,18 +2,13 @@
 // the soft keys of each handheld, the Back key handed to the program, popup menus answered by
 // tap and by keys, and the shell's navigate-back.
 #include "device/png_file.h"
-#include "tests/device/device_harness.h"
 #include "tests/device/screen_picture.h"
-#include "tests/device/shell_windows.h"
+#include "tests/device/shell_device_fixture.h"
 #include "tests/device/steered_process.h"
-#include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <iostream>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -56,28 +51,7 @@ void tap(int x, int y) {
     EXPECT_EQ(devicectl({"tap", std::to_string(x), std::to_string(y)}).exit_code, 0);
 }
 
-class MenuDevice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-    }
-    void TearDown() override {
-        if (device_) {
-            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
-        }
-        if (HasFailure())
-            std::cerr << "device log:\n" << device_log();
-    }
-
-    // A device with its shell, once the shell's windows are up.
-    void start(const std::string& platform, const std::string& screen) {
-        start_with_shell(device_, {"--platform", platform, "--screen", screen});
-    }
-
-    test_support::TempDeviceRoot root_;
-    std::optional<RunningDevice> device_;
-};
+using MenuDevice = ShellDeviceTest;
 
 TEST_F(MenuDevice, AMenuBarWithTwoSoftKeysSitsUnderTheWindowAndItsKeysPressIt) {
     start("PocketPC", "240x320");

@@ -22,8 +22,8 @@
 
 namespace {
 
+using device_test::answer_input_lines;
 using device_test::forward_input_lines;
-using device_test::kInputLine;
 using device_test::say;
 
 HWND g_main = nullptr;
@@ -179,18 +179,5 @@ int main(int argc, char** argv) {
     UpdateWindow(g_main);
     forward_input_lines();
     say("ready");
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!msg.hwnd && msg.message == kInputLine) {
-            auto* line = reinterpret_cast<std::string*>(msg.lParam);
-            const bool go_on = on_line(*line);
-            delete line;
-            if (!go_on)
-                break;
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+    return answer_input_lines(on_line);
 }

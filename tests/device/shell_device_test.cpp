@@ -1,21 +1,16 @@
 // The handheld's shell on the device: the Desktop under every window, the title strip on top
 // with the title of the window in front and its OK button, for each platform profile.
 #include "device/png_file.h"
-#include "tests/device/device_harness.h"
 #include "tests/device/painter.h"
 #include "tests/device/screen_picture.h"
-#include "tests/device/shell_windows.h"
-#include "tests/support/temp_device_root.h"
+#include "tests/device/shell_device_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,26 +19,7 @@ namespace {
 
 constexpr std::uint32_t kDesktop = 0x4A6A8C;
 
-class ShellDevice : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-    }
-    void TearDown() override {
-        if (device_) {
-            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
-        }
-        if (HasFailure())
-            std::cerr << "device log:\n" << device_log();
-    }
-
-    // A device with its shell, once the shell's windows are up.
-    void start(std::vector<std::string> options) { start_with_shell(device_, std::move(options)); }
-
-    test_support::TempDeviceRoot root_;
-    std::optional<RunningDevice> device_;
-};
+using ShellDevice = ShellDeviceTest;
 
 TEST_F(ShellDevice, DesktopLiesUnderTheWorkAreaAndTheTitleStripOnTopForEachProfile) {
     struct Case {

@@ -40,7 +40,7 @@ void start_with_shell(std::optional<RunningDevice>& device, std::vector<std::str
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the shell's windows did not appear";
+    FAIL() << "the shell's windows did not appear";
 }
 
 } // namespace device_test

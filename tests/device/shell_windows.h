@@ -20,7 +20,7 @@ struct Listed {
 std::vector<Listed> windows();
 
 // (Re)starts `device` with `options` and the shell, and waits until the shell's windows are up
-// (a test failure when they do not come).
+// (a fatal test failure when they do not come).
 void start_with_shell(std::optional<RunningDevice>& device, std::vector<std::string> options);
 
 } // namespace device_test
