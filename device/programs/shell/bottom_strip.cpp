@@ -2,6 +2,7 @@
 
 #include "device/programs/shell/shell_look.h"
 #include "device/programs/shell/work_area.h"
+#include "platform/src/menubar/bar_colours.h"
 
 namespace shell {
 namespace {
@@ -37,8 +38,9 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 void paint_menu_bar_background(HDC dc, const RECT& rect) {
-    fill_gradient(dc, rect, RGB(0x4E, 0x62, 0x84), RGB(0x22, 0x31, 0x4C));
-    fill_solid(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, RGB(0x9A, 0xAC, 0xC8));
+    using namespace platform::menubar;
+    fill_blend(dc, rect, kBarTop, kBarBottom);
+    fill_solid(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, kBarEdge);
 }
 
 bool BottomStrip::register_class(HINSTANCE instance) {

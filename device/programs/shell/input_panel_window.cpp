@@ -52,9 +52,9 @@ void paint(HWND window) {
     HDC dc = BeginPaint(window, &ps);
     RECT client;
     GetClientRect(window, &client);
-    fill_gradient(dc, client, RGB(0xD8, 0xDE, 0xE8), RGB(0xB4, 0xBE, 0xCE));
+    fill_blend(dc, client, RGB(0xD8, 0xDE, 0xE8), RGB(0xB4, 0xBE, 0xCE));
     const int row_height = (client.bottom - client.top) / kRowCount;
-    HFONT font = bar_font(row_height * 3 / 5, false);
+    HFONT font = tahoma_font(row_height * 3 / 5, false);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x10, 0x18, 0x28));
@@ -62,7 +62,7 @@ void paint(HWND window) {
         for (int column = 0; column < int(kRows[row].size()); ++column) {
             const Key key = key_at(client, row, column);
             RECT face{key.rect.left + 1, key.rect.top + 1, key.rect.right - 1, key.rect.bottom - 1};
-            fill_gradient(dc, face, RGB(0xFF, 0xFF, 0xFF), RGB(0xE4, 0xE8, 0xEE));
+            fill_blend(dc, face, RGB(0xFF, 0xFF, 0xFF), RGB(0xE4, 0xE8, 0xEE));
             frame_rounded(dc, face, RGB(0x7A, 0x86, 0x9A));
             const char16_t* label = key.character == u'\b'  ? u"\u2190"
                                     : key.character == u' ' ? u"\u2423"

@@ -56,7 +56,7 @@ void paint(HWND window, const StripState& state) {
     RECT client;
     GetClientRect(window, &client);
     const int height = client.bottom - client.top;
-    fill_gradient(dc, client, RGB(0x3C, 0x6E, 0xC0), RGB(0x0E, 0x2F, 0x74));
+    fill_blend(dc, client, RGB(0x3C, 0x6E, 0xC0), RGB(0x0E, 0x2F, 0x74));
     fill_solid(dc, RECT{client.left, client.bottom - 1, client.right, client.bottom},
                RGB(0x08, 0x1C, 0x48));
 
@@ -72,7 +72,7 @@ void paint(HWND window, const StripState& state) {
     }
 
     SetBkMode(dc, TRANSPARENT);
-    HFONT title_font = bar_font(height * 1 / 2, true);
+    HFONT title_font = tahoma_font(height * 1 / 2, true);
     HGDIOBJ old_font = SelectObject(dc, title_font);
     SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
     const RECT ok = ok_rect(client);
@@ -83,11 +83,11 @@ void paint(HWND window, const StripState& state) {
 
     if (state.ok) {
         const bool down = state.pressed && state.inside;
-        fill_gradient(dc, RECT{ok.left + 1, ok.top + 1, ok.right - 1, ok.bottom - 1},
-                      down ? RGB(0x0C, 0x26, 0x5E) : RGB(0x5A, 0x8B, 0xD8),
-                      down ? RGB(0x2A, 0x55, 0xA0) : RGB(0x1E, 0x4A, 0x9A));
+        fill_blend(dc, RECT{ok.left + 1, ok.top + 1, ok.right - 1, ok.bottom - 1},
+                   down ? RGB(0x0C, 0x26, 0x5E) : RGB(0x5A, 0x8B, 0xD8),
+                   down ? RGB(0x2A, 0x55, 0xA0) : RGB(0x1E, 0x4A, 0x9A));
         frame_rounded(dc, ok, RGB(0xC8, 0xD8, 0xF0));
-        HFONT ok_font = bar_font(height * 9 / 20, true);
+        HFONT ok_font = tahoma_font(height * 9 / 20, true);
         SelectObject(dc, ok_font);
         RECT label = ok;
         DrawTextW(dc, u"ok", 2, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

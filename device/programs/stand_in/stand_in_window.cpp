@@ -1,5 +1,7 @@
 #include "device/programs/stand_in/stand_in_window.h"
 
+#include "platform/src/gdi/plain_drawing.h"
+
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
 #include "platform/kernel.h"
@@ -24,18 +26,6 @@ struct Texts {
 
 Texts g_texts;
 
-HFONT make_font(int pixel_height, bool bold) {
-    LOGFONTW font{};
-    font.lfHeight = -pixel_height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfQuality = ANTIALIASED_QUALITY;
-    const char16_t face[] = u"Tahoma";
-    for (int i = 0; face[i]; ++i)
-        font.lfFaceName[i] = face[i];
-    return CreateFontIndirectW(&font);
-}
-
 void paint(HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -49,7 +39,7 @@ void paint(HWND window) {
     const int margin = unit / 12;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x1F, 0x3A, 0x66));
-    HFONT heading = make_font(unit / 7, true);
+    HFONT heading = platform::gdi::tahoma_font(unit / 7, true);
     HGDIOBJ old = SelectObject(dc, heading);
     RECT line{client.left + margin, client.top + margin, client.right - margin,
               client.top + margin + unit / 4};
@@ -59,7 +49,7 @@ void paint(HWND window) {
     RECT under{line.left, line.bottom, line.right, line.bottom + 1};
     FillRect(dc, &under, rule);
     DeleteObject(rule);
-    HFONT body = make_font(unit / 9, false);
+    HFONT body = platform::gdi::tahoma_font(unit / 9, false);
     SelectObject(dc, body);
     SetTextColor(dc, RGB(0x20, 0x20, 0x20));
     RECT text{line.left, line.bottom + margin, line.right, client.bottom - margin};

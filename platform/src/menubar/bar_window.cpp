@@ -7,6 +7,7 @@
 #include "../system/profile.h"
 #include "../window/private_class.h"
 #include "../window/window_server.h"
+#include "bar_colours.h"
 #include "bar_registry.h"
 
 #include "platform/gdi.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr char16_t kClass[] = u"MenuBarWindow";
 
-// The shell's bottom bar colours, so a program's bar sits in the strip seamlessly.
-constexpr COLORREF kTop = RGB(0x4E, 0x62, 0x84);
-constexpr COLORREF kBottom = RGB(0x22, 0x31, 0x4C);
-constexpr COLORREF kEdge = RGB(0x9A, 0xAC, 0xC8);
 constexpr COLORREF kPressedTop = RGB(0x1A, 0x28, 0x42);
 constexpr COLORREF kPressedBottom = RGB(0x35, 0x4A, 0x70);
 constexpr COLORREF kDivider = RGB(0x6A, 0x7E, 0xA0);
@@ -107,8 +104,8 @@ void paint(HWND window, BarState& state) {
     const int dpi = gdi::display_mode().dpi;
     RECT client;
     GetClientRect(window, &client);
-    gdi::fill_blend(dc, client, kTop, kBottom);
-    gdi::fill_solid(dc, RECT{client.left, client.top, client.right, client.top + 1}, kEdge);
+    gdi::fill_blend(dc, client, kBarTop, kBarBottom);
+    gdi::fill_solid(dc, RECT{client.left, client.top, client.right, client.top + 1}, kBarEdge);
     HFONT font = gdi::tahoma_font(font_height(client.bottom, state.soft_keys), state.soft_keys);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
