@@ -132,12 +132,8 @@ LRESULT dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        if (dc) {
-            RECT client;
-            GetClientRect(window, &client);
-            fill_solid(dc, client, kPageColour);
-        }
+        RECT client;
+        begin_page_paint(window, ps, client);
         EndPaint(window, &ps);
         repaint_children(window);
         return 0;

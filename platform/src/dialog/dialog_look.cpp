@@ -10,6 +10,21 @@ int scaled(int pixels_at_96) {
     return gdi::scaled(pixels_at_96, gdi::display_mode().dpi);
 }
 
+HDC begin_page_paint(HWND window, PAINTSTRUCT& ps, RECT& client) {
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) {
+        GetClientRect(window, &client);
+        fill_solid(dc, client, kPageColour);
+    }
+    return dc;
+}
+
+LRESULT default_then_repaint(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const LRESULT result = DefWindowProcW(window, message, wparam, lparam);
+    InvalidateRect(window, nullptr, FALSE);
+    return result;
+}
+
 HFONT default_font(bool bold) {
     LOGFONTW font{};
     // The default character height, 12 pixels at 96 dpi.

@@ -3,6 +3,8 @@
 // blend and a rounded frame, sized by the display's dpi.
 #include "../gdi/plain_drawing.h"
 
+#include "platform/window.h"
+
 namespace platform::dialog {
 
 inline constexpr COLORREF kPageColour = RGB(0xFF, 0xFF, 0xFF);
@@ -17,6 +19,13 @@ int scaled(int pixels_at_96);
 using gdi::fill_blend;
 using gdi::fill_solid;
 using gdi::frame_rounded;
+
+// Begins painting `window` and fills its client area (`client`) with the page colour; null when
+// there is nothing to paint. The caller ends the paint.
+HDC begin_page_paint(HWND window, PAINTSTRUCT& ps, RECT& client);
+
+// Passes the message on, then repaints: for texts and states that change what a control shows.
+LRESULT default_then_repaint(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The platform's default face at its default height on this display; the caller deletes it.
 HFONT default_font(bool bold);

@@ -50,11 +50,8 @@ BoxState* state_of(HWND window) {
 
 void paint_box(HWND window, const BoxState& state) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (dc) {
-        RECT client;
-        GetClientRect(window, &client);
-        fill_solid(dc, client, kPageColour);
+    RECT client;
+    if (HDC dc = begin_page_paint(window, ps, client)) {
         fill_blend(dc, state.layout.band, kFocusColour, kEdgeColour);
         HFONT font = default_font(false);
         HGDIOBJ old = SelectObject(dc, font);

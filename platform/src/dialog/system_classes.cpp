@@ -46,11 +46,8 @@ std::u16string text_of_window(HWND window) {
 
 void paint_button(HWND window) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (dc) {
-        RECT client;
-        GetClientRect(window, &client);
-        fill_solid(dc, client, kPageColour);
+    RECT client;
+    if (HDC dc = begin_page_paint(window, ps, client)) {
         const std::u16string text = text_of_window(window);
         const LONG_PTR state = button_state(window);
         draw_push_button(dc, client, text.c_str(), int(text.size()),
@@ -62,11 +59,8 @@ void paint_button(HWND window) {
 
 void paint_static(HWND window) {
     PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (dc) {
-        RECT client;
-        GetClientRect(window, &client);
-        fill_solid(dc, client, kPageColour);
+    RECT client;
+    if (HDC dc = begin_page_paint(window, ps, client)) {
         const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
         UINT format = DT_WORDBREAK | DT_NOPREFIX;
         if (style & SS_CENTER)
@@ -106,11 +100,8 @@ LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_SETTEXT:
-    case WM_ENABLE: {
-        const LRESULT result = DefWindowProcW(window, message, wparam, lparam);
-        InvalidateRect(window, nullptr, FALSE);
-        return result;
-    }
+    case WM_ENABLE:
+        return default_then_repaint(window, message, wparam, lparam);
     default:
         return DefWindowProcW(window, message, wparam, lparam);
     }
@@ -155,11 +146,8 @@ LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_SETTEXT:
-    case WM_ENABLE: {
-        const LRESULT result = DefWindowProcW(window, message, wparam, lparam);
-        InvalidateRect(window, nullptr, FALSE);
-        return result;
-    }
+    case WM_ENABLE:
+        return default_then_repaint(window, message, wparam, lparam);
     default:
         return DefWindowProcW(window, message, wparam, lparam);
     }
