@@ -13,8 +13,8 @@
 
 namespace controls_test {
 
-// Rows and column widths as the test sets them; each cell painted with the picture of its item
-// style; the row clicks and holds it raises kept.
+// Rows, column widths and header height as the test sets them; each cell painted with the picture
+// of its item style; the row clicks and holds it raises kept.
 class TestList : public ui::ControlGridList, public ui::ListIndexModel {
 public:
     TestList(ControlContainer* parent, int rows, std::vector<int> widths = {-1})
@@ -25,6 +25,7 @@ public:
     int rows() override { return row_count; }
     int columns() override { return int(widths.size()); }
     int column_width(int column) override { return widths[std::size_t(column)]; }
+    int header_height() override { return header; }
     void paint_cell(int, int, ui::Canvas& canvas, Point position, Point size, bool is_current,
                     bool is_highlighted) override {
         item_style(is_current, is_highlighted).picture.paint(canvas, position, size);
@@ -40,6 +41,7 @@ public:
 
     int row_count;
     std::vector<int> widths;
+    int header = 0;
     std::vector<ui::GridCellEvent> clicks;
     std::vector<ui::GridCellEvent> holds;
 };
