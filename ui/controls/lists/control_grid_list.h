@@ -85,7 +85,6 @@ public:
     int item_height() const { return item_height_; }
     Point item_border_min() const { return item_border_min_; }
     Point item_border_max() const { return item_border_max_; }
-    bool hold_pending() const { return hold_timer_.is_active(); }
 
 private:
     void read_list_properties();

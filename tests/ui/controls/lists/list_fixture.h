@@ -84,6 +84,16 @@ protected:
         scheduler_.reset();
     }
 
+    // How many journal lines since the last take hold `event` ("changed", "scroll").
+    int taken(const std::string& event) {
+        int count = 0;
+        const std::string lines = journal.take(), word = "." + event + " ";
+        for (std::size_t at = lines.find(word); at != std::string::npos;
+             at = lines.find(word, at + 1))
+            ++count;
+        return count;
+    }
+
     // The node "lst" of FormTest: bars 10 thick; the test adds what else it needs.
     skin_tools::Element& list_node(Point position, Point size, int item_height) {
         skin_tools::Element& e = add(placed(u"lst", position, size));

@@ -16,14 +16,7 @@ protected:
         return std::make_unique<TestList>(form.get(), rows);
     }
 
-    int changes() {
-        int count = 0;
-        std::string lines = journal.take();
-        for (std::size_t at = lines.find("form.changed"); at != std::string::npos;
-             at = lines.find("form.changed", at + 1))
-            ++count;
-        return count;
-    }
+    int changes() { return taken("changed"); }
 };
 
 TEST_F(ListIndexModelTest, KeysMoveTheCurrentRowAndStopAtTheEnds) {

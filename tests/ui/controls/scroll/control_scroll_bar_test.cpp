@@ -31,14 +31,7 @@ protected:
         return bar;
     }
 
-    int scrolls() {
-        int count = 0;
-        std::string lines = journal.take();
-        for (std::size_t at = lines.find(".scroll"); at != std::string::npos;
-             at = lines.find(".scroll", at + 1))
-            ++count;
-        return count;
-    }
+    int scrolls() { return taken("scroll"); }
 };
 
 TEST_F(ScrollBarTest, PartsFollowRangePageAndPosition) {
