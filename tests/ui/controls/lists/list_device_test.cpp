@@ -62,7 +62,7 @@ void ListDevice::run(const std::string& screen, int scale) {
     EXPECT_LT(first[0], 16);
     expect_like_reference(screenshot(), "list_dragged_" + screen + ".png", tolerance);
 
-    // A tap on the last whole row shown selects it; Down twice scrolls two rows on.
+    // Nine whole rows show: a tap on the last selects it, and Down twice scrolls two rows on.
     const std::string last_y = std::to_string(row[1] + 8 * row[2]);
     ASSERT_EQ(devicectl({"tap", std::to_string(row[0]), last_y}).exit_code, 0);
     EXPECT_EQ(numbers(helper, "current"), std::vector<int>{first[0] + 8});
