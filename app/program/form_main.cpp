@@ -2,8 +2,11 @@
 
 #include "app/document/document.h"
 #include "app/program/command_line.h"
+#include "app/program/start_up.h"
 #include "foundation/log.h"
+#include "ui/draw/display_info.h"
 #include "ui/forms/form_impl.h"
+#include "ui/skin/properties.h"
 
 namespace {
 
@@ -59,6 +62,8 @@ bool FormMain::on_command(const std::u16string& command) {
         show_panel(commands_page());
     } else if (command == u"Settings") {
         show_panel(settings_page());
+    } else if (command == u"#ScreenResolution#") {
+        load_skin_for_screen();
     } else if (command == u"Exit") {
         exit_chosen_ = true;
         close();
@@ -66,6 +71,19 @@ bool FormMain::on_command(const std::u16string& command) {
         return false;
     }
     return true;
+}
+
+void FormMain::load_skin_for_screen() {
+    const ui::DisplayInfo display;
+    const ui::Point screen{display.width, display.height};
+    ui::Properties* skin = properties();
+    if (!skin || !skin->skin_fits(kSkinName, screen)) {
+        os::log_stream() << u"FormMain: the skin has no layout for " << display.width << u"x"
+                         << display.height << u"\n";
+        return;
+    }
+    // Every form hears of the new skin and reads itself again; the window takes its new size.
+    skin->load_skin(kSkinPath, screen, ui::Point{0, 0});
 }
 
 void FormMain::on_command_line(const std::u16string& text) {

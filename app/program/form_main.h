@@ -42,7 +42,8 @@ public:
     explicit FormMain(ui::Properties* properties);
     ~FormMain() override;
 
-    // "Main", "Recognize", "Commands", "Settings", "Exit"; other names are ignored.
+    // "Main", "Recognize", "Commands", "Settings", "Exit", and "#ScreenResolution#" from the
+    // window after a rotation or a new screen; other names are ignored.
     bool on_command(const std::u16string& command) override;
     void show_panel(ui::ControlPanel& page);
     bool can_close() override { return exit_chosen_; }
@@ -58,6 +59,10 @@ public:
     const std::u16string& return_page() const { return recognition_page_.return_page(); }
 
 private:
+    // The skin again for the screen as it is now: its forms for that size, and every page laid out
+    // anew. A screen the skin has no layout for keeps the one there is.
+    void load_skin_for_screen();
+
     ui::ControlMenuMainImpl menu_;
     MainPlaceholderPage main_page_;
     // Registers with the Document as it is built: the Document exists before the form.

@@ -88,8 +88,8 @@ void ProbeBase::on_button1_up(Point point, bool) {
 void ProbeBase::on_drag(Point point, bool) {
     write("drag " + point_text(point));
 }
-bool ProbeBase::on_char(char16_t character) {
-    write("char " + std::to_string(int(character)));
+bool ProbeBase::on_char(const std::u16string& text) {
+    write("char {" + narrow(text) + "}");
     return answers_keys;
 }
 bool ProbeBase::on_key_down(KeyCode key) {

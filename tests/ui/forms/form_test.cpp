@@ -1,6 +1,7 @@
 // The form: placement by the start-position modes, timers, painting through the back buffer or
 // directly, an empty client, and texts handed over by WM_COPYDATA.
 #include "foundation/registry.h"
+#include "platform/dialog_test_hooks.h"
 #include "platform/gdi.h"
 #include "platform/window_test_hooks.h"
 #include "tests/ui/controls/control_fixture.h"
@@ -195,7 +196,7 @@ TEST_F(FormTest, ThePenIsHeldWhilePressedAndLosingItReleasesAtNoPoint) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(FormTest, OnPocketPcTheLoopHandsAKeyAndItsCharacterOverTogether) {
+TEST_F(FormTest, TheLoopHandsAKeyAndItsCharacterOverTogetherAndTheInputMethodsTextWhole) {
     add(placed(u"a", {0, 0}, {20, 20}));
     build_form();
     auto a = probe(u"a");
@@ -212,13 +213,18 @@ TEST_F(FormTest, OnPocketPcTheLoopHandsAKeyAndItsCharacterOverTogether) {
     PlatformTest_Key('Q', TRUE);
     run_queue();
     EXPECT_EQ(journal.take(),
-              "a.char 113 | a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')))
+              "a.char {q} | a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')))
         << "one message with both; the character never comes alone";
     PlatformTest_Key('Q', FALSE);
     PlatformTest_Char(8); // the input panel's Backspace: a character without a key
     run_queue();
     EXPECT_EQ(journal.take(), "a.key_up " + std::to_string(ui::virtual_key_to_key_code('Q')) +
                                   " | a.key_down " + std::to_string(ui::KEY_BACKSPACE));
+    PlatformTest_Composition(u"hello world");
+    run_queue();
+    PlatformTest_Composition(nullptr);
+    run_queue();
+    EXPECT_EQ(journal.take(), "a.char {hello world} | a.char {}");
 }
 
 // Runs a step inside its own loop.
@@ -262,6 +268,16 @@ TEST_F(FormTest, APictureThatFailsToLoadIsReportedOnceTheLoopRunsAndClosesAModal
     ui::Form::message_box(form.get(), u"Now", u"at once");
     EXPECT_EQ(g_boxes.back(), u"Now|at once");
     ui::set_message_box_call(previous);
+
+    // A program that installs nothing still shows its boxes: the platform's box.
+    const int shown = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
+    PlatformTest_AnswerNextBox(IDOK);
+    ui::Form::message_box(form.get(), u"Plain", u"platform box");
+    char16_t caption[16] = {}, text[16] = {};
+    UINT type = 0;
+    EXPECT_EQ(PlatformTest_LastBox(caption, 16, text, 16, &type), shown + 1);
+    EXPECT_EQ(narrow(caption) + "|" + narrow(text), "Plain|platform box");
+    EXPECT_EQ(type, UINT(MB_OK));
 }
 
 // Keeps what the hand-over delivered.

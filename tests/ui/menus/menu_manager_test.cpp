@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "platform/menu_test_hooks.h"
 #include "platform/menubar.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/ui/controls/control_fixture.h"
 #include "ui/forms/form_impl.h"
 #include "ui/menus/control_menu_item.h"
@@ -196,6 +197,26 @@ TEST_F(MenuManagers, ToolbarButtonsFollowTheProvidersWithSeparatorsBetweenThem) 
     EXPECT_EQ(journal.take(), "form.command a | owner.command a");
 }
 
+TEST_F(MenuManagers, BringingADisabledFormForwardShowsTheFormOverItNotItsMenuBar) {
+    for (Kind kind : {Kind::pocket_pc_wm5, Kind::smartphone}) {
+        SCOPED_TRACE(int(kind));
+        build(kind, [&] { item(u"ok", u"Done", 1, ui::kGroupOk); });
+        ASSERT_NE(bar(), nullptr);
+        {
+            // A modal form over the main one, as a hand-over finds it.
+            ui::Form over(form.get(), properties.get(), u"FormTest", nullptr);
+            SetForegroundWindow(form->window());
+            EnableWindow(form->window(), FALSE);
+            ASSERT_NE(GetForegroundWindow(), over.window());
+            form->impl().bring_to_front();
+            EXPECT_EQ(GetForegroundWindow(), over.window());
+            EnableWindow(form->window(), TRUE);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MenuManagers, StaleCommandsReachNoItem) {
     build(Kind::pocket_pc_2003, [&] {
         item(u"a", u"Alpha", 1, u"");
@@ -297,8 +318,9 @@ TEST_F(MenuManagers, BarIdsComeBackWhenTheBarCannotBeMadeAndWhenTheFormGoes) {
     DestroyWindow(scratch);
 }
 
-TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcessWithTheFatalReport) {
+    // Forks the test as it stands, so the child writes its report into this test's root.
+    test_support::FatalReportLog log(root.root());
     EXPECT_EXIT(
         {
             while (ui::take_menu_bar_id(false)) {
@@ -306,6 +328,8 @@ TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcess) {
             build(Kind::pocket_pc_2003, [&] { item(u"a", u"Alpha", 1, u""); });
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Add more tolbar ids to the resource file! :) @ ControlMenuMainImpl");
 }
 
 } // namespace
