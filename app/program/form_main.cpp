@@ -44,8 +44,14 @@ FormMain::~FormMain() = default;
 void FormMain::show_panel(ui::ControlPanel& page) {
     ui::ControlPanel* const pages[] = {&main_page(), &recognition_page(), &commands_page(),
                                        &settings_page()};
-    for (ui::ControlPanel* each : pages)
+    bool page_went = false;
+    for (ui::ControlPanel* each : pages) {
+        page_went = page_went || (each != &page && each->is_visible());
         each->set_visible(each == &page);
+    }
+    // A soft-key menu opened for the page that went would act on a page no longer there.
+    if (page_went)
+        close_popups();
 }
 
 bool FormMain::on_command(const std::u16string& command) {

@@ -217,6 +217,56 @@ TEST_F(MenuManagers, BringingADisabledFormForwardShowsTheFormOverItNotItsMenuBar
     }
 }
 
+// Hands a message to `page_window` as the soft key's menu is filled, so the message reaches the
+// menu's own loop while the menu is open.
+class ItemOfAGoingPage : public ui::ControlMenuItem {
+public:
+    using ControlMenuItem::ControlMenuItem;
+    void describe(ui::MenuItem& item) override {
+        ControlMenuItem::describe(item);
+        if (page_window)
+            PostMessageW(page_window, WM_USER, 0, 0);
+    }
+    HWND page_window = nullptr;
+};
+
+ui::Form* g_form_of_going_page = nullptr;
+LRESULT going_page_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_USER && g_form_of_going_page) {
+        g_form_of_going_page->close_popups(); // the page's time ran out
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(MenuManagers, APageThatGoesClosesTheMenuOpenForIt) {
+    for (Kind kind : {Kind::pocket_pc_wm5, Kind::smartphone}) {
+        SCOPED_TRACE(int(kind));
+        ItemOfAGoingPage* going = nullptr;
+        build(kind, [&] {
+            item(u"a", u"Alpha", 1, u"");
+            items.push_back(std::make_unique<ItemOfAGoingPage>(form.get(), u"b", u"Beta", 2, u""));
+            going = static_cast<ItemOfAGoingPage*>(items.back().get());
+        });
+        WNDCLASSW page_class{};
+        page_class.lpfnWndProc = going_page_proc;
+        page_class.lpszClassName = u"GoingPage";
+        RegisterClassW(&page_class);
+        HWND page = CreateWindowExW(0, u"GoingPage", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+        g_form_of_going_page = form.get();
+        going->page_window = page;
+        // No answer waits: the menu opens for real and only the page's going ends it.
+        press(VK_TSOFT2);
+        EXPECT_EQ(journal.take(), "");
+        going->page_window = nullptr;
+        g_form_of_going_page = nullptr;
+        DestroyWindow(page);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(MenuManagers, StaleCommandsReachNoItem) {
     build(Kind::pocket_pc_2003, [&] {
         item(u"a", u"Alpha", 1, u"");
