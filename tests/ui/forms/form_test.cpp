@@ -10,10 +10,15 @@
 #include "ui/forms/framework_messages.h"
 #include "ui/forms/message_loop.h"
 #include "ui/forms/placement.h"
+#include "ui/forms/wait_cursor.h"
+#include "ui/skin/platform_kind.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -227,6 +232,46 @@ TEST_F(FormTest, TheLoopHandsAKeyAndItsCharacterOverTogetherAndTheInputMethodsTe
     EXPECT_EQ(journal.take(), "a.char {hello world} | a.char {}");
 }
 
+TEST_F(FormTest, ActivatingTheWindowFocusesTheFirstControlAndDeactivatingTakesTheFocusAway) {
+    add(placed(u"a", {0, 0}, {20, 20}));
+    build_form();
+    auto a = probe(u"a");
+    journal.clear();
+    SendMessageW(form->window(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(a->has_focus());
+    SendMessageW(form->window(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(a->has_focus());
+    EXPECT_EQ(journal.take(), "a.focus_gained | a.focus_lost");
+}
+
+TEST_F(FormTest, OnSmartphoneKeysAndTypedCharactersReachTheControlsStraightFromTheWindow) {
+    // The kind of handheld is asked once a process: a process of its own runs as a Smartphone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string expected =
+        "a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')) + " | a.char {q}";
+    EXPECT_EXIT(
+        {
+            std::ofstream(root.root().path() + "/.talkmesh/settings", std::ios::trunc)
+                << "depth=32\nplatform=Smartphone\n";
+            add(placed(u"a", {0, 0}, {20, 20}));
+            build_form();
+            auto a = probe(u"a");
+            form->set_active(true);
+            a->take_focus();
+            SetForegroundWindow(form->window());
+            SetFocus(form->window());
+            pump();
+            journal.clear();
+            PlatformTest_Key('Q', TRUE);
+            PlatformTest_Char(8); // a control character is no text
+            pump();
+            const std::string heard = journal.take();
+            std::fprintf(stderr, "heard: %s\n", heard.c_str());
+            std::exit(ui::is_smartphone() && heard == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Runs a step inside its own loop.
 class HandOverFormForBoxes : public ui::Form {
 public:
@@ -341,6 +386,40 @@ TEST_F(FormTest, AHandOverRestoresAMinimisedFormAndBringsItToTheFront) {
     EXPECT_FALSE(IsIconic(receiver->window()));
     EXPECT_TRUE(IsWindowVisible(receiver->window()));
     EXPECT_EQ(GetForegroundWindow(), receiver->window());
+}
+
+TEST_F(FormTest, ANewLanguageRetitlesTheWindowWithTheFormsCaptionOrTheProgramsName) {
+    build_form();
+    auto title = [&] {
+        char16_t text[64] = {};
+        GetWindowTextW(form->window(), text, 64);
+        return narrow(text);
+    };
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FormTest_caption=Front\nskin_ProgramName=Program\n", "Front"},
+        {"skin_ProgramName=Program\n", "Program"},
+        {"Other=Text\n", "Program"}, // neither: the title stays
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.file;
+        root.write("\\lang.lng", std::vector<std::uint8_t>(text.begin(), text.end()));
+        ASSERT_TRUE(properties->load_language(u"\\lang.lng"));
+        EXPECT_EQ(title(), c.expected) << c.file;
+    }
+}
+
+TEST_F(FormTest, AWaitCursorShowsWhileItLivesAndGivesTheCursorBack) {
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    {
+        ui::WaitCursor wait;
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    }
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(FormTest, AHoldOnAControlThatWantsGesturesBecomesTheHoldButtonAndATapStaysATap) {

@@ -9,6 +9,7 @@
 #include "ui/forms/form_impl.h"
 #include "ui/menus/control_menu_item.h"
 #include "ui/menus/menu_bar_resources.h"
+#include "ui/menus/menu_item.h"
 #include "ui/menus/menu_manager.h"
 #include "ui/menus/menu_manager_pocket.h"
 #include "ui/menus/menu_manager_smartphone.h"
@@ -265,6 +266,32 @@ TEST_F(MenuManagers, APageThatGoesClosesTheMenuOpenForIt) {
         TearDown();
         SetUp();
     }
+}
+
+// A toolbar popup whose entries its owner fills as it opens.
+class FilledPopup : public ui::ControlMenuPopupItem {
+public:
+    using ControlMenuPopupItem::ControlMenuPopupItem;
+    bool on_menu_popup(ui::MenuItem& item) override {
+        item.children.add(ui::MenuItem(u"one", u"One"));
+        item.children.add(ui::MenuItem(u"two", u"Two"));
+        return true;
+    }
+};
+
+TEST_F(MenuManagers, AToolbarPopupOpensWithTheEntriesFilledForItAndRaisesTheChosenOne) {
+    build(Kind::pocket_pc_2003, [&] {
+        items.push_back(std::make_unique<FilledPopup>(form.get(), u"more", u"More", 1, u""));
+        item(u"z", u"Zed", 2, u"");
+    });
+    EXPECT_EQ(buttons(), "Morev Zed");
+    RECT r{};
+    GetWindowRect(bar(), &r);
+    PlatformTest_AnswerNextPopup(u"Two");
+    PlatformTest_Pen(WM_LBUTTONDOWN, r.left + 4, (r.top + r.bottom) / 2);
+    PlatformTest_Pen(WM_LBUTTONUP, r.left + 4, (r.top + r.bottom) / 2);
+    pump();
+    EXPECT_EQ(journal.take(), "form.command two | owner.command two");
 }
 
 TEST_F(MenuManagers, StaleCommandsReachNoItem) {
