@@ -269,6 +269,11 @@ void ControlFixture::pump_messages() {
     }
 }
 
+void ControlFixture::use_language(const std::string& lines) {
+    root.write("\\lang.lng", std::vector<std::uint8_t>(lines.begin(), lines.end()));
+    ASSERT_TRUE(properties->load_language(u"\\lang.lng"));
+}
+
 void ControlFixture::advance(DWORD ms) {
     PlatformTest_AdvanceClock(ms);
     pump();

@@ -263,6 +263,8 @@ public:
 
 protected:
     static void pump() { pump_messages(); }
+    // Writes a language file of "key=text" lines and loads it: every form hears of it.
+    void use_language(const std::string& lines);
     static void advance(DWORD ms);
     // Presses or releases the modifier keys through the window engine.
     static void key(UINT virtual_key, bool down);

@@ -405,9 +405,7 @@ TEST_F(FormTest, ANewLanguageRetitlesTheWindowWithTheFormsCaptionOrTheProgramsNa
         {"Other=Text\n", "Program"}, // neither: the title stays
     };
     for (const Case& c : cases) {
-        const std::string text = c.file;
-        root.write("\\lang.lng", std::vector<std::uint8_t>(text.begin(), text.end()));
-        ASSERT_TRUE(properties->load_language(u"\\lang.lng"));
+        use_language(c.file);
         EXPECT_EQ(title(), c.expected) << c.file;
     }
 }

@@ -146,9 +146,7 @@ TEST_F(MenuTest, ItemsAndTheMenuTitleSpeakTheLanguageLoaded) {
         {"Abort=Halt\nRefresh=Reload\n", "Menu[#FakeId#](Halt[Abort],Reload[Refresh])"},
     };
     for (const Case& c : cases) {
-        const std::string text = c.file;
-        root.write("\\lang.lng", std::vector<std::uint8_t>(text.begin(), text.end()));
-        ASSERT_TRUE(properties->load_language(u"\\lang.lng"));
+        use_language(c.file);
         EXPECT_EQ(right(), c.right) << c.file;
     }
 }
