@@ -18,6 +18,10 @@ PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16str
                                  const std::u16string& frame)
     : panel_(std::make_unique<ui::ControlPanel>(parent, panel, 0)),
       frame_(std::make_unique<ui::ControlFrame>(panel_->container(), frame, 0)) {
+    say_not_built();
+}
+
+void PlaceholderPage::say_not_built() {
     frame_->set_text(kNotBuilt);
 }
 
@@ -40,6 +44,13 @@ FormMain::FormMain(ui::Properties* properties)
 }
 
 FormMain::~FormMain() = default;
+
+void FormMain::reload_from_skin() {
+    ui::Form::reload_from_skin();
+    for (PlaceholderPage* page :
+         {static_cast<PlaceholderPage*>(&main_page_), &commands_page_, &settings_page_})
+        page->say_not_built();
+}
 
 void FormMain::show_panel(ui::ControlPanel& page) {
     ui::ControlPanel* const pages[] = {&main_page(), &recognition_page(), &commands_page(),

@@ -20,6 +20,8 @@ public:
     PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
                     const std::u16string& frame);
     ui::ControlPanel& panel() { return *panel_; }
+    // The line again, after the skin or language gave the label its own text.
+    void say_not_built();
 
 private:
     std::unique_ptr<ui::ControlPanel> panel_;
@@ -47,6 +49,7 @@ public:
     bool on_command(const std::u16string& command) override;
     void show_panel(ui::ControlPanel& page);
     bool can_close() override { return exit_chosen_; }
+    void reload_from_skin() override;
     void on_copy_data(const std::u16string& text) override { on_command_line(text); }
     void on_command_line(const std::u16string& text);
 
