@@ -2,8 +2,11 @@
 
 #include "app/document/document.h"
 #include "app/program/command_line.h"
+#include "app/program/start_up.h"
 #include "foundation/log.h"
+#include "ui/draw/display_info.h"
 #include "ui/forms/form_impl.h"
+#include "ui/skin/properties.h"
 
 namespace {
 
@@ -15,6 +18,10 @@ PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16str
                                  const std::u16string& frame)
     : panel_(std::make_unique<ui::ControlPanel>(parent, panel, 0)),
       frame_(std::make_unique<ui::ControlFrame>(panel_->container(), frame, 0)) {
+    say_not_built();
+}
+
+void PlaceholderPage::say_not_built() {
     frame_->set_text(kNotBuilt);
 }
 
@@ -38,11 +45,24 @@ FormMain::FormMain(ui::Properties* properties)
 
 FormMain::~FormMain() = default;
 
+void FormMain::reload_from_skin() {
+    ui::Form::reload_from_skin();
+    for (PlaceholderPage* page :
+         {static_cast<PlaceholderPage*>(&main_page_), &commands_page_, &settings_page_})
+        page->say_not_built();
+}
+
 void FormMain::show_panel(ui::ControlPanel& page) {
     ui::ControlPanel* const pages[] = {&main_page(), &recognition_page(), &commands_page(),
                                        &settings_page()};
-    for (ui::ControlPanel* each : pages)
+    bool page_went = false;
+    for (ui::ControlPanel* each : pages) {
+        page_went = page_went || (each != &page && each->is_visible());
         each->set_visible(each == &page);
+    }
+    // A soft-key menu opened for the page that went would act on a page no longer there.
+    if (page_went)
+        close_popups();
 }
 
 bool FormMain::on_command(const std::u16string& command) {
@@ -59,6 +79,8 @@ bool FormMain::on_command(const std::u16string& command) {
         show_panel(commands_page());
     } else if (command == u"Settings") {
         show_panel(settings_page());
+    } else if (command == u"#ScreenResolution#") {
+        load_skin_for_screen();
     } else if (command == u"Exit") {
         exit_chosen_ = true;
         close();
@@ -66,6 +88,19 @@ bool FormMain::on_command(const std::u16string& command) {
         return false;
     }
     return true;
+}
+
+void FormMain::load_skin_for_screen() {
+    const ui::DisplayInfo display;
+    const ui::Point screen{display.width, display.height};
+    ui::Properties* skin = properties();
+    if (!skin || !skin->skin_fits(kSkinName, screen)) {
+        os::log_stream() << u"FormMain: the skin has no layout for " << display.width << u"x"
+                         << display.height << u"\n";
+        return;
+    }
+    // Every form hears of the new skin and reads itself again; the window takes its new size.
+    skin->load_skin(kSkinPath, screen, ui::Point{0, 0});
 }
 
 void FormMain::on_command_line(const std::u16string& text) {

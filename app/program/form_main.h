@@ -20,6 +20,8 @@ public:
     PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
                     const std::u16string& frame);
     ui::ControlPanel& panel() { return *panel_; }
+    // The line again, after the skin or language gave the label its own text.
+    void say_not_built();
 
 private:
     std::unique_ptr<ui::ControlPanel> panel_;
@@ -42,10 +44,12 @@ public:
     explicit FormMain(ui::Properties* properties);
     ~FormMain() override;
 
-    // "Main", "Recognize", "Commands", "Settings", "Exit"; other names are ignored.
+    // "Main", "Recognize", "Commands", "Settings", "Exit", and "#ScreenResolution#" from the
+    // window after a rotation or a new screen; other names are ignored.
     bool on_command(const std::u16string& command) override;
     void show_panel(ui::ControlPanel& page);
     bool can_close() override { return exit_chosen_; }
+    void reload_from_skin() override;
     void on_copy_data(const std::u16string& text) override { on_command_line(text); }
     void on_command_line(const std::u16string& text);
 
@@ -58,6 +62,10 @@ public:
     const std::u16string& return_page() const { return recognition_page_.return_page(); }
 
 private:
+    // The skin again for the screen as it is now: its forms for that size, and every page laid out
+    // anew. A screen the skin has no layout for keeps the one there is.
+    void load_skin_for_screen();
+
     ui::ControlMenuMainImpl menu_;
     MainPlaceholderPage main_page_;
     // Registers with the Document as it is built: the Document exists before the form.

@@ -4,7 +4,6 @@
 #include "app/program/form_main.h"
 #include "foundation/application.h"
 #include "foundation/log.h"
-#include "ui/controls/posted_message_box.h"
 #include "ui/draw/display_info.h"
 
 #include "platform/dialog.h"
@@ -12,10 +11,6 @@
 #include <memory>
 
 namespace {
-
-void show_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
-    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK);
-}
 
 // Runs from the Document's creation to the main form's end.
 void run_document(const std::u16string& command_line) {
@@ -43,7 +38,6 @@ void run_document(const std::u16string& command_line) {
 } // namespace
 
 int run_talkmesh(HINSTANCE instance, const std::u16string& command_line) {
-    ui::set_message_box_call(show_box);
     auto application = std::make_unique<os::Application>(instance, kProgramName);
     os::log_stream() << u"Cmd={" << command_line << u"}\n";
     if (!os::Application::show_running_instance_open_bracket(command_line, kProgramName))

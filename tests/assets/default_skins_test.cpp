@@ -1,8 +1,10 @@
 // The skins and the English language file the build makes, loaded as the programs load them on
 // every supported screen: every form, template, control, global element and text the programs
-// look up must be there, or the program would end with a report about a broken installation.
+// look up must be there, or the program would end with a report about a broken installation;
+// every control, popup list and popup form has a size, and the longest texts shown fit.
 #include "foundation/string_table.h"
 #include "platform/com.h"
+#include "ui/draw/font_handle.h"
 #include "ui/skin/platform_kind.h"
 #include "ui/skin/properties_impl.h"
 
@@ -13,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +84,19 @@ const std::map<std::u16string, std::vector<std::u16string>> kPictures = {
     {u"chkMagic", {u"Normal", u"CheckedNormal"}},
     {u"pbRecognizing", {u"Background", u"Progress"}},
 };
+
+// Texts the programs put into a control besides its skin "Text", as language keys; "=" starts a
+// literal. The longest of each kind is what must fit.
+const std::map<std::u16string, std::vector<std::u16string>> kShownTexts = {
+    {u"frmName", {u"CLOSE_ACTIVE_TASK", u"Not_recognized", u"MEMORY_SETTINGS"}},
+    {u"frmMagic", {u"Magic_is_on", u"Magic_is_off"}},
+    {u"frmAccuracy", {u"=100%"}},
+    {u"labAccuracy", {u"Accuracy"}},
+    {u"btnItem", {u"TYPE_APPLICATION", u"TYPE_CONTACT", u"TYPE_MAGIC", u"TYPE_MACROS"}},
+};
+
+// Controls that have no size by design.
+const std::set<std::u16string> kUnsized = {u"menuMain"};
 
 // Properties that name a global element of the skin.
 const std::u16string kGlobalNames[] = {u"ButtonKind", u"EditKind",    u"ListKind",
@@ -170,8 +188,9 @@ protected:
         return faults;
     }
 
+    // `panel`: the size of the panel a template form is laid out in (none for a form).
     void check_form(ui::PropertiesImpl& skin, const std::u16string& kind, const Controls& controls,
-                    const Screen& screen, std::vector<std::string>& faults) {
+                    const Screen& screen, std::vector<std::string>& faults, Point panel = {}) {
         if (!skin.choose_form(kind)) {
             faults.push_back("no form " + narrow(kind) + " fits");
             return;
@@ -180,7 +199,10 @@ protected:
         const std::uint32_t form = skin.find_form_node(kind);
         if (screen.smartphone && !skin.read_point(form, u"SizeNoButtons", size))
             faults.push_back("form " + narrow(kind) + " has no SizeNoButtons");
-        std::vector<std::pair<std::u16string, std::u16string>> templates;
+        Point design{};
+        skin.read_point(form, u"Size", design);
+        layout_ = Layout{design, panel == Point{} ? design : panel, screen.smartphone};
+        std::vector<std::tuple<std::u16string, std::u16string, Point>> templates;
         for (const std::u16string& control : controls) {
             if (!skin.find_control_node(kind, control)) {
                 faults.push_back("form " + narrow(kind) + " has no control " + narrow(control));
@@ -188,6 +210,7 @@ protected:
             }
             const std::uint32_t node = skin.find_element(kind, control);
             check_texts(skin, node, kind + u"/" + control, faults);
+            check_geometry(skin, node, control, kind + u"/" + control, faults);
             check_globals(skin, node, kind + u"/" + control, faults);
             const auto pictures = kPictures.find(control);
             for (const std::u16string& picture :
@@ -202,11 +225,120 @@ protected:
                 !skin.read_string(node, u"FormTemplate", form_template))
                 faults.push_back(narrow(kind + u"/" + control) + " has no FormTemplate");
             else if (kPanelControls.count(control))
-                templates.emplace_back(control, form_template);
+                templates.emplace_back(control, form_template, laid_out(skin, node));
         }
+        const std::set<std::u16string> own_popups = std::exchange(popups, {});
         // Template forms are chosen after the controls were read: a choice replaces the cache.
-        for (const auto& [panel, form_template] : templates)
-            check_form(skin, form_template, kPanelControls.at(panel), screen, faults);
+        for (const auto& [name, form_template, area] : templates)
+            check_form(skin, form_template, kPanelControls.at(name), screen, faults, area);
+        for (const std::u16string& popup : own_popups) {
+            const std::string where = "popup form " + narrow(popup);
+            Point popup_size{};
+            if (!skin.choose_form(popup) ||
+                !skin.read_point(skin.find_form_node(popup), u"Size", popup_size) ||
+                popup_size.x <= 0 || popup_size.y <= 0)
+                faults.push_back(where + " has no size");
+        }
+    }
+
+    // Lines a text takes when each line holds `width` pixels: words go whole to the next line.
+    static int lines_needed(const ui::FontHandle& font, const std::u16string& text, int width) {
+        int lines = 1;
+        std::u16string line;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(u' ', start);
+            if (end == std::u16string::npos)
+                end = text.size();
+            const std::u16string word = text.substr(start, end - start);
+            const std::u16string longer = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && font.measure_text(longer).x > width) {
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+            if (font.measure_text(line).x > width)
+                return 1000; // one word wider than a line
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    // The control's size once its container is laid out: anchored on both sides it grows by what
+    // the container grew, by ratio it grows in proportion.
+    Point laid_out(ui::PropertiesImpl& skin, std::uint32_t node) const {
+        Point size{};
+        skin.read_point(node, u"Size", size);
+        auto axis = [&](const char16_t* anchor, int Point::*c) {
+            std::u16string mode;
+            skin.read_string(node, anchor, mode);
+            if (mode == u"BOTH_SIDE")
+                return size.*c + layout_.actual.*c - layout_.design.*c;
+            if (mode == u"RATIO" && layout_.design.*c > 0)
+                return size.*c * layout_.actual.*c / layout_.design.*c;
+            return size.*c;
+        };
+        return {axis(u"AnchorX", &Point::x), axis(u"AnchorY", &Point::y)};
+    }
+
+    // The control has a size; the texts it shows fit its frame, on as many lines as it wraps to.
+    // On Smartphone the buttons and checks that become menu items show no text of their own.
+    void check_geometry(ui::PropertiesImpl& skin, std::uint32_t node, const std::u16string& control,
+                        const std::u16string& where, std::vector<std::string>& faults) {
+        Point size{};
+        if (!kUnsized.count(control) &&
+            (!skin.read_point(node, u"Size", size) || size.x <= 0 || size.y <= 0)) {
+            faults.push_back(narrow(where) + " has no size");
+            return;
+        }
+        size = laid_out(skin, node);
+        std::u16string list;
+        if (skin.read_string(node, u"ListKind", list)) {
+            Point list_size{};
+            if (!skin.read_point(skin.find_element(u"", list), u"Size", list_size) ||
+                list_size.x <= 0 || list_size.y <= 0)
+                faults.push_back(narrow(where) + "'s popup list " + narrow(list) + " has no size");
+        }
+        std::u16string popup;
+        if (skin.read_string(node, u"DropdownForm", popup))
+            popups.insert(popup);
+
+        std::u16string action;
+        skin.read_string(node, u"Action", action);
+        const bool menu_item = (control.starts_with(u"btn") || control.starts_with(u"chk")) &&
+                               action != u"BUTTON_NO_MENU";
+        if (layout_.smartphone && menu_item)
+            return;
+        std::vector<std::u16string> texts;
+        for (const char16_t* property : {u"Text", u"CheckedText"}) {
+            std::u16string key;
+            if (skin.read_string(node, property, key))
+                texts.push_back(language_.get_or(key, key));
+        }
+        const auto shown = kShownTexts.find(control);
+        if (shown != kShownTexts.end())
+            for (const std::u16string& key : shown->second)
+                texts.push_back(key[0] == u'=' ? key.substr(1) : language_.get_or(key, key));
+        ui::FontHandle font;
+        if (texts.empty() || !skin.read_font(node, u"Normal", font))
+            return;
+        Point border_min{}, border_max{};
+        skin.read_point(node, u"BorderMin", border_min);
+        if (!skin.read_point(node, u"BorderMax", border_max))
+            border_max = border_min;
+        std::int32_t wrap = 0;
+        skin.read_integer(node, u"Wrap", wrap);
+        const int width = size.x - border_min.x - border_max.x;
+        const int line_height = std::max(1, font.measure_text(u"Ag").y);
+        const int lines =
+            wrap ? std::max(1, (size.y - border_min.y - border_max.y) / line_height) : 1;
+        for (const std::u16string& text : texts)
+            if (lines_needed(font, text, width) > lines)
+                faults.push_back(narrow(where) + " cuts \"" + narrow(text) + "\" (" +
+                                 std::to_string(font.measure_text(text).x) + " px on " +
+                                 std::to_string(lines) + " line(s) of " + std::to_string(width) +
+                                 " px)");
     }
 
     void check_texts(ui::PropertiesImpl& skin, std::uint32_t node, const std::u16string& where,
@@ -236,6 +368,14 @@ protected:
 
     test_support::TempDeviceRoot root_;
     liba::StringTable language_;
+    // Popup forms named by the controls of the form being checked.
+    std::set<std::u16string> popups;
+    // The form being checked: its design size and the size it is laid out at.
+    struct Layout {
+        Point design;
+        Point actual;
+        bool smartphone = false;
+    } layout_;
 };
 
 TEST_F(DefaultSkins, MainSkinHoldsEveryLookupOnEveryScreen) {

@@ -116,7 +116,7 @@ void Control::on_button1_down(Point, bool) {}
 void Control::on_button1_up(Point, bool) {}
 void Control::on_drag(Point, bool) {}
 
-bool Control::on_char(char16_t) {
+bool Control::on_char(const std::u16string&) {
     return false;
 }
 

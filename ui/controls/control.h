@@ -64,7 +64,7 @@ public:
     virtual void on_button1_down(Point point, bool flag); // pen button 1, no producer
     virtual void on_button1_up(Point point, bool flag);
     virtual void on_drag(Point point, bool flag);
-    virtual bool on_char(char16_t character);
+    virtual bool on_char(const std::u16string& text);
     virtual bool on_key_down(KeyCode key);
     virtual bool on_key_up(KeyCode key);
     virtual void on_timer(int timer_id);

@@ -447,8 +447,8 @@ void ControlContainer::on_drag(Point point, bool flag) {
 
 // ---- keys, characters and timers ----
 
-bool ControlContainer::on_char(char16_t character) {
-    return focused_ && focused_->on_char(character);
+bool ControlContainer::on_char(const std::u16string& text) {
+    return focused_ && focused_->on_char(text);
 }
 
 bool ControlContainer::on_key_down(KeyCode key) {

@@ -142,8 +142,8 @@ void ControlPanel::on_drag(Point point, bool flag) {
 
 // ---- keys, characters and timers ----
 
-bool ControlPanel::on_char(char16_t character) {
-    return inner_.on_char(character);
+bool ControlPanel::on_char(const std::u16string& text) {
+    return inner_.on_char(text);
 }
 
 bool ControlPanel::on_key_down(KeyCode key) {

@@ -41,7 +41,7 @@ public:
     void on_button1_down(Point point, bool flag) override;
     void on_button1_up(Point point, bool flag) override;
     void on_drag(Point point, bool flag) override;
-    bool on_char(char16_t character) override;
+    bool on_char(const std::u16string& text) override;
     bool on_key_down(KeyCode key) override;
     bool on_key_up(KeyCode key) override;
     // The panel's own timer, then its children's.

@@ -1,5 +1,6 @@
 #include "ui/controls/posted_message_box.h"
 
+#include "platform/dialog.h"
 #include "platform/window.h"
 
 #include <deque>
@@ -26,8 +27,12 @@ struct ThreadBoxes {
 };
 thread_local ThreadBoxes thread_boxes;
 
+void platform_box(HWND owner, const std::u16string& caption, const std::u16string& text) {
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK);
+}
+
 std::mutex call_lock;
-MessageBoxCall current_call = nullptr;
+MessageBoxCall current_call = platform_box;
 
 MessageBoxCall box_call() {
     std::lock_guard<std::mutex> hold(call_lock);

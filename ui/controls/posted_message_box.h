@@ -11,8 +11,8 @@ namespace ui {
 using MessageBoxCall = void (*)(HWND owner, const std::u16string& caption,
                                 const std::u16string& text);
 
-// Replaces how boxes are shown and returns the previous way. Until one is set, a box is only
-// dropped: the reports that post boxes have already written their log line.
+// Replaces how boxes are shown and returns the previous way (null drops them). Until one is set,
+// the platform's box shows them, in every program that links the framework.
 MessageBoxCall set_message_box_call(MessageBoxCall call);
 
 // Shows the box now, in the way set.

@@ -248,6 +248,10 @@ bool Form::is_modifier_down(int which) const {
     return key != 0 && (GetKeyState(key) & 0x8000) != 0;
 }
 
+void Form::close_popups() {
+    SendMessageW(window(), WM_CANCELMODE, 0, 0);
+}
+
 void Form::show_sip(bool up) {
     if (!is_smartphone())
         SHSipPreference(window(), up ? SIP_UP : SIP_DOWN);

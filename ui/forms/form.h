@@ -66,6 +66,8 @@ public:
     void unregister_menu_main(Control* control);
     void menu_changed();
     void show_sip(bool up);
+    // A popup menu open over the form closes: what it was opened for has gone.
+    void close_popups();
     // The skin's "Fullscreen" value of the form node: the form covers the whole screen.
     bool is_fullscreen();
 

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/gesture.h"
 #include "platform/imm.h"
+#include "platform/menubar.h"
 #include "platform/shell.h"
 #include "ui/controls/buttons/control_button_base.h"
 #include "ui/controls/control.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace ui {
 
@@ -90,9 +92,16 @@ struct OwnedSearch {
     HWND found;
 };
 
+bool is_menu_bar(HWND window) {
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    return std::u16string_view(name) == MENUBAR_WINDOW_CLASS;
+}
+
 BOOL find_owned(HWND window, LPARAM lparam) {
     auto* search = reinterpret_cast<OwnedSearch*>(lparam);
-    if (GetParent(window) != search->owner)
+    // A form's menu bar is owned by it too, but it is never the form that runs over it.
+    if (GetParent(window) != search->owner || is_menu_bar(window))
         return TRUE;
     search->found = window;
     return FALSE;
@@ -240,7 +249,7 @@ LRESULT FormImpl::window_proc(UINT message, WPARAM wparam, LPARAM lparam, bool& 
         break;
     case WM_CHAR:
         if (smartphone && wparam >= 0x20)
-            form->on_char(char16_t(wparam));
+            form->on_char(std::u16string(1, char16_t(wparam)));
         break;
     case WM_IME_COMPOSITION:
         on_ime_composition(lparam);
@@ -280,7 +289,7 @@ LRESULT FormImpl::window_proc(UINT message, WPARAM wparam, LPARAM lparam, bool& 
         break;
     case WM_KEY_RESEND:
         if (!smartphone) {
-            bool handled = lparam != 0 && form->on_char(char16_t(lparam));
+            bool handled = lparam != 0 && form->on_char(std::u16string(1, char16_t(lparam)));
             if (!handled && !alive.expired())
                 form->on_key_down(virtual_key_to_key_code(int(wparam)));
         }
@@ -389,12 +398,8 @@ void FormImpl::on_ime_composition(LPARAM lparam) {
         text.resize(read > 0 ? std::size_t(read) / 2 : 0);
     }
     ImmReleaseContext(window(), context);
-    std::weak_ptr<char> alive = life_;
-    for (char16_t c : text) {
-        if (alive.expired() || !form_)
-            return;
-        form_->on_char(c);
-    }
+    // Whole: a word from the input panel is one insertion, an empty result empties an edit.
+    form_->on_char(text);
 }
 
 void FormImpl::on_ok_command() {

@@ -61,6 +61,7 @@ using LPTPMPARAMS = TPMPARAMS*;
 // chosen. On a Pocket PC the pen chooses (an item is taken when the pen is lifted over it; a tap
 // outside the menu dismisses it); on every handheld Up and Down move, Right or Enter opens a
 // submenu, Enter chooses, Left or Back closes a submenu and Back dismisses the menu. A WM_QUIT
-// the menu takes while it runs dismisses it and is posted again when it ends.
+// the menu takes while it runs dismisses it and is posted again when it ends; WM_CANCELMODE that
+// reaches the owner's default procedure dismisses it too.
 PLATFORM_API BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner,
                                    LPTPMPARAMS params);

@@ -15,6 +15,9 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 
+// The window class of every bar: programs looking through top-level windows tell bars by it.
+#define MENUBAR_WINDOW_CLASS u"MenuBarWindow"
+
 // ---- making a bar ----
 #define SHCMBF_EMPTYBAR 0x0001u
 #define SHCMBF_HIDDEN 0x0002u

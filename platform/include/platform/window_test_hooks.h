@@ -11,5 +11,7 @@ PLATFORM_API void PlatformTest_Pen(UINT message, int x, int y);
 PLATFORM_API void PlatformTest_Key(UINT virtual_key, BOOL down);
 // A character as the input panel gives it: WM_CHAR without a key press.
 PLATFORM_API void PlatformTest_Char(WCHAR character);
+// A text the input method finished as a whole (null: an empty result): WM_IME_COMPOSITION.
+PLATFORM_API void PlatformTest_Composition(LPCWSTR text);
 // The screen of the in-process window server (240 x 320 until set).
 PLATFORM_API void PlatformTest_SetScreenSize(int width, int height);

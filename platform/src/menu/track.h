@@ -6,5 +6,7 @@
 namespace platform::menu {
 
 BOOL track_popup(HMENU menu, UINT flags, POINT at, HWND owner, bool notify_root);
+// The owner got WM_CANCELMODE: the menu the thread shows for it closes as if dismissed.
+void cancel_popup(HWND owner);
 
 } // namespace platform::menu

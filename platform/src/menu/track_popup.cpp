@@ -57,6 +57,9 @@ OpenRects& open_rects() {
 
 // One popup menu at a time per thread.
 thread_local bool t_tracking = false;
+class Tracker;
+// The menu the thread's loop runs now, while it runs.
+thread_local Tracker* t_current = nullptr;
 
 void notify_init(HWND owner, HMENU menu, int position, UINT flags) {
     if (!(flags & TPM_NONOTIFY))
@@ -139,7 +142,20 @@ public:
         return show(std::move(level), owner_);
     }
 
+    // WM_CANCELMODE reached the owner: the menu closes as if dismissed.
+    void cancel(HWND window) {
+        if (window != owner_ || done_)
+            return;
+        done_ = true;
+        // The loop may wait for a message while the cancel was handled inside that wait.
+        PostMessageW(levels_.front()->window, WM_NULL, 0, 0);
+    }
+
     Choice run() {
+        struct Current {
+            explicit Current(Tracker* t) { t_current = t; }
+            ~Current() { t_current = nullptr; }
+        } current(this);
         window::OuterLoopMessages kept(levels_.front()->window);
         MSG m;
         while (!done_) {
@@ -386,6 +402,11 @@ bool owner_ok(HWND owner) {
 } // namespace platform::menu
 
 namespace platform::menu {
+
+void cancel_popup(HWND owner) {
+    if (t_current)
+        t_current->cancel(owner);
+}
 
 BOOL track_popup(HMENU menu, UINT flags, POINT at, HWND owner, bool notify_root) {
     if (!items_of(menu, "TrackPopupMenuEx"))

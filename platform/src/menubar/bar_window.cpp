@@ -19,7 +19,7 @@
 namespace platform::menubar {
 namespace {
 
-constexpr char16_t kClass[] = u"MenuBarWindow";
+constexpr char16_t kClass[] = MENUBAR_WINDOW_CLASS;
 
 constexpr COLORREF kPressedTop = RGB(0x1A, 0x28, 0x42);
 constexpr COLORREF kPressedBottom = RGB(0x35, 0x4A, 0x70);

@@ -2,6 +2,8 @@
 #include "engine.h"
 #include "window_dc.h"
 
+#include "../menu/track.h"
+
 #include <algorithm>
 
 using namespace platform::window;
@@ -75,6 +77,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_CANCELMODE:
         if (GetCapture() == window)
             ReleaseCapture();
+        platform::menu::cancel_popup(window);
         return 0;
     default:
         return 0;

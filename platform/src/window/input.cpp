@@ -245,3 +245,7 @@ void PlatformTest_Key(UINT virtual_key, BOOL down) {
 void PlatformTest_Char(WCHAR character) {
     deliver_char(character);
 }
+
+void PlatformTest_Composition(LPCWSTR text) {
+    deliver_composition(text ? std::u16string(text) : std::u16string());
+}

@@ -12,6 +12,7 @@
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
 #include "platform/message.h"
+#include "ui/controls/posted_message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,14 @@ protected:
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         scheduler_ = std::make_unique<os::CActiveScheduler>(nullptr, u"TegumarClass_Document");
         std::filesystem::create_directories(host(root_, u"%app_path%"));
+        // Boxes the code posts would wait for a tap: tests that look at them set their own way.
+        previous_box_call_ = ui::set_message_box_call(nullptr);
     }
     void TearDown() override {
         document_.reset();
         pump();
         scheduler_.reset();
+        ui::set_message_box_call(previous_box_call_);
         CoUninitialize();
     }
     Document& make_document() {
@@ -88,6 +92,7 @@ protected:
     test_support::TempDeviceRoot root_;
     std::unique_ptr<os::CActiveScheduler> scheduler_;
     std::unique_ptr<Document> document_;
+    ui::MessageBoxCall previous_box_call_ = nullptr;
 };
 
 } // namespace app_test

@@ -11,6 +11,7 @@
 #include "platform/window_test_hooks.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -147,6 +148,36 @@ TEST_F(FormMainTest, HandedOverLinesSwitchPagesListeningAndTheContactList) {
     form_->on_copy_data(u"%CommandLineEmpty%");
     EXPECT_EQ(shown(), u"Commands");
     EXPECT_TRUE(form_->is_visible());
+}
+
+TEST_F(FormMainTest, AChangedScreenGetsTheSkinsLayoutForItsShapeWithEveryButtonOnIt) {
+    RecognizingPanel& page = form_->recognition_page();
+    form_->on_command(u"Recognize");
+    struct Screen {
+        int width, height;
+    };
+    // Turned, back, and turned again.
+    for (const Screen screen : {Screen{320, 240}, Screen{240, 320}, Screen{320, 240}}) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        std::ofstream(root_.path() + "/.talkmesh/settings", std::ios::trunc)
+            << "screen=" << screen.width << "x" << screen.height << "\n";
+        PlatformTest_SetScreenSize(screen.width, screen.height);
+        SendMessageW(form_->window(), WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+        pump();
+        RECT client{};
+        GetClientRect(form_->window(), &client);
+        EXPECT_EQ(client.right, screen.width);
+        EXPECT_LT(client.bottom, screen.height);
+        EXPECT_GT(client.bottom, screen.height * 2 / 3);
+        for (const ui::Control* button : {static_cast<ui::Control*>(&page.correct_button),
+                                          static_cast<ui::Control*>(&page.wrong_button)}) {
+            const ui::Point far = button->position() + button->size();
+            EXPECT_LE(far.x, client.right);
+            EXPECT_LE(far.y, client.bottom);
+            EXPECT_GT(button->size().x, screen.width / 3) << "a layout made for this shape";
+        }
+        EXPECT_EQ(shown(), u"Recognize");
+    }
 }
 
 TEST_F(FormMainTest, OnlyExitClosesTheMainWindow) {

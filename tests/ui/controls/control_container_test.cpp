@@ -301,10 +301,10 @@ TEST_F(ContainerTest, KeysGoToTheFocusedChildFirstThenToChildrenBindingThem) {
     EXPECT_EQ(journal.take(), "f.key_up 9 | k1.key_up 9 | k2.key_up 9");
     f->answers_keys = true;
     EXPECT_TRUE(form->on_key_down(ui::KEY_ENTER));
-    EXPECT_TRUE(form->on_char(u'x'));
-    EXPECT_EQ(journal.take(), "f.key_down 9 | f.char 120");
+    EXPECT_TRUE(form->on_char(u"x"));
+    EXPECT_EQ(journal.take(), "f.key_down 9 | f.char {x}");
     form->set_focused_child(nullptr);
-    EXPECT_FALSE(form->on_char(u'x'));
+    EXPECT_FALSE(form->on_char(u"x"));
 }
 
 TEST_F(ContainerTest, ActivationFocusesTheFirstCandidateAndDeactivationTellsIt) {

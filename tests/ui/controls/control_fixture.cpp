@@ -88,8 +88,8 @@ void ProbeBase::on_button1_up(Point point, bool) {
 void ProbeBase::on_drag(Point point, bool) {
     write("drag " + point_text(point));
 }
-bool ProbeBase::on_char(char16_t character) {
-    write("char " + std::to_string(int(character)));
+bool ProbeBase::on_char(const std::u16string& text) {
+    write("char {" + narrow(text) + "}");
     return answers_keys;
 }
 bool ProbeBase::on_key_down(KeyCode key) {
@@ -267,6 +267,11 @@ void ControlFixture::pump_messages() {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     }
+}
+
+void ControlFixture::use_language(const std::string& lines) {
+    root.write("\\lang.lng", std::vector<std::uint8_t>(lines.begin(), lines.end()));
+    ASSERT_TRUE(properties->load_language(u"\\lang.lng"));
 }
 
 void ControlFixture::advance(DWORD ms) {

@@ -170,7 +170,7 @@ public:
     void on_button1_down(Point point, bool flag) override;
     void on_button1_up(Point point, bool flag) override;
     void on_drag(Point point, bool flag) override;
-    bool on_char(char16_t character) override;
+    bool on_char(const std::u16string& text) override;
     bool binds_key(KeyCode key) override { return key == bound_key; }
     bool on_key_down(KeyCode key) override;
     bool on_key_up(KeyCode key) override;
@@ -220,7 +220,7 @@ public:
     void on_hold_up(Point p, bool f) override { inner_->on_hold_up(p, f); }
     void on_button1_down(Point p, bool f) override { inner_->on_button1_down(p, f); }
     void on_button1_up(Point p, bool f) override { inner_->on_button1_up(p, f); }
-    bool on_char(char16_t c) override { return inner_->on_char(c); }
+    bool on_char(const std::u16string& t) override { return inner_->on_char(t); }
     bool on_key_down(KeyCode k) override { return inner_->on_key_down(k); }
     bool on_key_up(KeyCode k) override { return inner_->on_key_up(k); }
     void on_timer_message(int id) override;
@@ -263,6 +263,8 @@ public:
 
 protected:
     static void pump() { pump_messages(); }
+    // Writes a language file of "key=text" lines and loads it: every form hears of it.
+    void use_language(const std::string& lines);
     static void advance(DWORD ms);
     // Presses or releases the modifier keys through the window engine.
     static void key(UINT virtual_key, bool down);

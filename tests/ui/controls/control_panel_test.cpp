@@ -289,8 +289,8 @@ TEST_F(PanelTest, FocusEventsKeysAndTimersPassThroughNestedPanels) {
                               "owner.focus_request");
 
     EXPECT_TRUE(form->on_key_down(ui::KEY_ENTER));
-    EXPECT_TRUE(form->on_char(u'x'));
-    EXPECT_EQ(journal.take(), "d.key_down " + std::to_string(ui::KEY_ENTER) + " | d.char 120");
+    EXPECT_TRUE(form->on_char(u"x"));
+    EXPECT_EQ(journal.take(), "d.key_down " + std::to_string(ui::KEY_ENTER) + " | d.char {x}");
 
     // A tap on the nested child reaches it, and its click climbs to the form's owner.
     form->on_pen_down({6, 26}, false);

@@ -1,6 +1,7 @@
 // The form: placement by the start-position modes, timers, painting through the back buffer or
 // directly, an empty client, and texts handed over by WM_COPYDATA.
 #include "foundation/registry.h"
+#include "platform/dialog_test_hooks.h"
 #include "platform/gdi.h"
 #include "platform/window_test_hooks.h"
 #include "tests/ui/controls/control_fixture.h"
@@ -9,10 +10,15 @@
 #include "ui/forms/framework_messages.h"
 #include "ui/forms/message_loop.h"
 #include "ui/forms/placement.h"
+#include "ui/forms/wait_cursor.h"
+#include "ui/skin/platform_kind.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -195,7 +201,7 @@ TEST_F(FormTest, ThePenIsHeldWhilePressedAndLosingItReleasesAtNoPoint) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(FormTest, OnPocketPcTheLoopHandsAKeyAndItsCharacterOverTogether) {
+TEST_F(FormTest, TheLoopHandsAKeyAndItsCharacterOverTogetherAndTheInputMethodsTextWhole) {
     add(placed(u"a", {0, 0}, {20, 20}));
     build_form();
     auto a = probe(u"a");
@@ -212,13 +218,58 @@ TEST_F(FormTest, OnPocketPcTheLoopHandsAKeyAndItsCharacterOverTogether) {
     PlatformTest_Key('Q', TRUE);
     run_queue();
     EXPECT_EQ(journal.take(),
-              "a.char 113 | a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')))
+              "a.char {q} | a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')))
         << "one message with both; the character never comes alone";
     PlatformTest_Key('Q', FALSE);
     PlatformTest_Char(8); // the input panel's Backspace: a character without a key
     run_queue();
     EXPECT_EQ(journal.take(), "a.key_up " + std::to_string(ui::virtual_key_to_key_code('Q')) +
                                   " | a.key_down " + std::to_string(ui::KEY_BACKSPACE));
+    PlatformTest_Composition(u"hello world");
+    run_queue();
+    PlatformTest_Composition(nullptr);
+    run_queue();
+    EXPECT_EQ(journal.take(), "a.char {hello world} | a.char {}");
+}
+
+TEST_F(FormTest, ActivatingTheWindowFocusesTheFirstControlAndDeactivatingTakesTheFocusAway) {
+    add(placed(u"a", {0, 0}, {20, 20}));
+    build_form();
+    auto a = probe(u"a");
+    journal.clear();
+    SendMessageW(form->window(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(a->has_focus());
+    SendMessageW(form->window(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(a->has_focus());
+    EXPECT_EQ(journal.take(), "a.focus_gained | a.focus_lost");
+}
+
+TEST_F(FormTest, OnSmartphoneKeysAndTypedCharactersReachTheControlsStraightFromTheWindow) {
+    // The kind of handheld is asked once a process: a process of its own runs as a Smartphone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string expected =
+        "a.key_down " + std::to_string(ui::virtual_key_to_key_code('Q')) + " | a.char {q}";
+    EXPECT_EXIT(
+        {
+            std::ofstream(root.root().path() + "/.talkmesh/settings", std::ios::trunc)
+                << "depth=32\nplatform=Smartphone\n";
+            add(placed(u"a", {0, 0}, {20, 20}));
+            build_form();
+            auto a = probe(u"a");
+            form->set_active(true);
+            a->take_focus();
+            SetForegroundWindow(form->window());
+            SetFocus(form->window());
+            pump();
+            journal.clear();
+            PlatformTest_Key('Q', TRUE);
+            PlatformTest_Char(8); // a control character is no text
+            pump();
+            const std::string heard = journal.take();
+            std::fprintf(stderr, "heard: %s\n", heard.c_str());
+            std::exit(ui::is_smartphone() && heard == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Runs a step inside its own loop.
@@ -262,6 +313,16 @@ TEST_F(FormTest, APictureThatFailsToLoadIsReportedOnceTheLoopRunsAndClosesAModal
     ui::Form::message_box(form.get(), u"Now", u"at once");
     EXPECT_EQ(g_boxes.back(), u"Now|at once");
     ui::set_message_box_call(previous);
+
+    // A program that installs nothing still shows its boxes: the platform's box.
+    const int shown = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
+    PlatformTest_AnswerNextBox(IDOK);
+    ui::Form::message_box(form.get(), u"Plain", u"platform box");
+    char16_t caption[16] = {}, text[16] = {};
+    UINT type = 0;
+    EXPECT_EQ(PlatformTest_LastBox(caption, 16, text, 16, &type), shown + 1);
+    EXPECT_EQ(narrow(caption) + "|" + narrow(text), "Plain|platform box");
+    EXPECT_EQ(type, UINT(MB_OK));
 }
 
 // Keeps what the hand-over delivered.
@@ -325,6 +386,38 @@ TEST_F(FormTest, AHandOverRestoresAMinimisedFormAndBringsItToTheFront) {
     EXPECT_FALSE(IsIconic(receiver->window()));
     EXPECT_TRUE(IsWindowVisible(receiver->window()));
     EXPECT_EQ(GetForegroundWindow(), receiver->window());
+}
+
+TEST_F(FormTest, ANewLanguageRetitlesTheWindowWithTheFormsCaptionOrTheProgramsName) {
+    build_form();
+    auto title = [&] {
+        char16_t text[64] = {};
+        GetWindowTextW(form->window(), text, 64);
+        return narrow(text);
+    };
+    struct Case {
+        const char* file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"FormTest_caption=Front\nskin_ProgramName=Program\n", "Front"},
+        {"skin_ProgramName=Program\n", "Program"},
+        {"Other=Text\n", "Program"}, // neither: the title stays
+    };
+    for (const Case& c : cases) {
+        use_language(c.file);
+        EXPECT_EQ(title(), c.expected) << c.file;
+    }
+}
+
+TEST_F(FormTest, AWaitCursorShowsWhileItLivesAndGivesTheCursorBack) {
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    {
+        ui::WaitCursor wait;
+        EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    }
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(FormTest, AHoldOnAControlThatWantsGesturesBecomesTheHoldButtonAndATapStaysATap) {

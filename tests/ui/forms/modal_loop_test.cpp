@@ -111,6 +111,27 @@ TEST_F(ModalLoopTest, EachLoopEndsOnlyWhenItsOwnFormClosesInnermostFirst) {
     }
 }
 
+TEST_F(ModalLoopTest,
+       ALoopDisablesTheOtherFormsAndGivesBackOnlyWhatItTookThenItsParentComesForward) {
+    auto held = make(u"LoopC", nullptr);
+    EnableWindow(held->window(), FALSE); // disabled by its own code before the loop
+    auto a = make(u"LoopA", nullptr);
+    auto b = make(u"LoopB", a.get());
+    b->step = [&](const std::u16string&) {
+        EXPECT_FALSE(IsWindowEnabled(a->window()));
+        EXPECT_FALSE(IsWindowEnabled(form->window()));
+        EXPECT_TRUE(IsWindowEnabled(b->window()));
+        SetForegroundWindow(form->window());
+        b->close();
+    };
+    hand_over(*b, u"go");
+    ui::Form::do_modal(b.get());
+    EXPECT_TRUE(IsWindowEnabled(a->window()));
+    EXPECT_TRUE(IsWindowEnabled(form->window()));
+    EXPECT_FALSE(IsWindowEnabled(held->window())) << "not the loop's to give back";
+    EXPECT_EQ(GetForegroundWindow(), a->window());
+}
+
 TEST_F(ModalLoopTest, AQuitEndsEveryLoopAndIsTakenOnce) {
     auto order = run_three([](const std::u16string&, ScriptedForm&, ScriptedForm&, ScriptedForm&) {
         PostQuitMessage(3);

@@ -132,6 +132,25 @@ TEST_F(MenuTest, SoftKeysTakeOneItemThemselvesAndTitleSeveral) {
     }
 }
 
+TEST_F(MenuTest, ItemsAndTheMenuTitleSpeakTheLanguageLoaded) {
+    build_form();
+    item(u"Abort", u":)", 1, u"");
+    item(u"Refresh", u"Again", 2, u"");
+    EXPECT_EQ(right(), "Menu[#FakeId#](:)[Abort],Again[Refresh])") << "no language: the defaults";
+    struct Case {
+        const char* file;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"Abort=Stop\nmenuSoftButtonMenu=More\n", "More[#FakeId#](Stop[Abort],Again[Refresh])"},
+        {"Abort=Halt\nRefresh=Reload\n", "Menu[#FakeId#](Halt[Abort],Reload[Refresh])"},
+    };
+    for (const Case& c : cases) {
+        use_language(c.file);
+        EXPECT_EQ(right(), c.right) << c.file;
+    }
+}
+
 TEST_F(MenuTest, EqualOrdersKeepRegistrationOrderHowEverManyItemsThereAre) {
     build_form();
     std::string expected = "Menu[#FakeId#](";

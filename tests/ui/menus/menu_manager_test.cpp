@@ -4,10 +4,12 @@
 #include "foundation/log.h"
 #include "platform/menu_test_hooks.h"
 #include "platform/menubar.h"
+#include "tests/support/fatal_report_log.h"
 #include "tests/ui/controls/control_fixture.h"
 #include "ui/forms/form_impl.h"
 #include "ui/menus/control_menu_item.h"
 #include "ui/menus/menu_bar_resources.h"
+#include "ui/menus/menu_item.h"
 #include "ui/menus/menu_manager.h"
 #include "ui/menus/menu_manager_pocket.h"
 #include "ui/menus/menu_manager_smartphone.h"
@@ -196,6 +198,102 @@ TEST_F(MenuManagers, ToolbarButtonsFollowTheProvidersWithSeparatorsBetweenThem) 
     EXPECT_EQ(journal.take(), "form.command a | owner.command a");
 }
 
+TEST_F(MenuManagers, BringingADisabledFormForwardShowsTheFormOverItNotItsMenuBar) {
+    for (Kind kind : {Kind::pocket_pc_wm5, Kind::smartphone}) {
+        SCOPED_TRACE(int(kind));
+        build(kind, [&] { item(u"ok", u"Done", 1, ui::kGroupOk); });
+        ASSERT_NE(bar(), nullptr);
+        {
+            // A modal form over the main one, as a hand-over finds it.
+            ui::Form over(form.get(), properties.get(), u"FormTest", nullptr);
+            SetForegroundWindow(form->window());
+            EnableWindow(form->window(), FALSE);
+            ASSERT_NE(GetForegroundWindow(), over.window());
+            form->impl().bring_to_front();
+            EXPECT_EQ(GetForegroundWindow(), over.window());
+            EnableWindow(form->window(), TRUE);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Hands a message to `page_window` as the soft key's menu is filled, so the message reaches the
+// menu's own loop while the menu is open.
+class ItemOfAGoingPage : public ui::ControlMenuItem {
+public:
+    using ControlMenuItem::ControlMenuItem;
+    void describe(ui::MenuItem& item) override {
+        ControlMenuItem::describe(item);
+        if (page_window)
+            PostMessageW(page_window, WM_USER, 0, 0);
+    }
+    HWND page_window = nullptr;
+};
+
+ui::Form* g_form_of_going_page = nullptr;
+LRESULT going_page_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_USER && g_form_of_going_page) {
+        g_form_of_going_page->close_popups(); // the page's time ran out
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST_F(MenuManagers, APageThatGoesClosesTheMenuOpenForIt) {
+    for (Kind kind : {Kind::pocket_pc_wm5, Kind::smartphone}) {
+        SCOPED_TRACE(int(kind));
+        ItemOfAGoingPage* going = nullptr;
+        build(kind, [&] {
+            item(u"a", u"Alpha", 1, u"");
+            items.push_back(std::make_unique<ItemOfAGoingPage>(form.get(), u"b", u"Beta", 2, u""));
+            going = static_cast<ItemOfAGoingPage*>(items.back().get());
+        });
+        WNDCLASSW page_class{};
+        page_class.lpfnWndProc = going_page_proc;
+        page_class.lpszClassName = u"GoingPage";
+        RegisterClassW(&page_class);
+        HWND page = CreateWindowExW(0, u"GoingPage", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    nullptr, nullptr);
+        g_form_of_going_page = form.get();
+        going->page_window = page;
+        // No answer waits: the menu opens for real and only the page's going ends it.
+        press(VK_TSOFT2);
+        EXPECT_EQ(journal.take(), "");
+        going->page_window = nullptr;
+        g_form_of_going_page = nullptr;
+        DestroyWindow(page);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A toolbar popup whose entries its owner fills as it opens.
+class FilledPopup : public ui::ControlMenuPopupItem {
+public:
+    using ControlMenuPopupItem::ControlMenuPopupItem;
+    bool on_menu_popup(ui::MenuItem& item) override {
+        item.children.add(ui::MenuItem(u"one", u"One"));
+        item.children.add(ui::MenuItem(u"two", u"Two"));
+        return true;
+    }
+};
+
+TEST_F(MenuManagers, AToolbarPopupOpensWithTheEntriesFilledForItAndRaisesTheChosenOne) {
+    build(Kind::pocket_pc_2003, [&] {
+        items.push_back(std::make_unique<FilledPopup>(form.get(), u"more", u"More", 1, u""));
+        item(u"z", u"Zed", 2, u"");
+    });
+    EXPECT_EQ(buttons(), "Morev Zed");
+    RECT r{};
+    GetWindowRect(bar(), &r);
+    PlatformTest_AnswerNextPopup(u"Two");
+    PlatformTest_Pen(WM_LBUTTONDOWN, r.left + 4, (r.top + r.bottom) / 2);
+    PlatformTest_Pen(WM_LBUTTONUP, r.left + 4, (r.top + r.bottom) / 2);
+    pump();
+    EXPECT_EQ(journal.take(), "form.command two | owner.command two");
+}
+
 TEST_F(MenuManagers, StaleCommandsReachNoItem) {
     build(Kind::pocket_pc_2003, [&] {
         item(u"a", u"Alpha", 1, u"");
@@ -297,8 +395,9 @@ TEST_F(MenuManagers, BarIdsComeBackWhenTheBarCannotBeMadeAndWhenTheFormGoes) {
     DestroyWindow(scratch);
 }
 
-TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcessWithTheFatalReport) {
+    // Forks the test as it stands, so the child writes its report into this test's root.
+    test_support::FatalReportLog log(root.root());
     EXPECT_EXIT(
         {
             while (ui::take_menu_bar_id(false)) {
@@ -306,6 +405,8 @@ TEST_F(MenuManagers, ASixthPocketPcBarEndsTheProcess) {
             build(Kind::pocket_pc_2003, [&] { item(u"a", u"Alpha", 1, u""); });
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Add more tolbar ids to the resource file! :) @ ControlMenuMainImpl");
 }
 
 } // namespace

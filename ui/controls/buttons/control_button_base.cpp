@@ -102,7 +102,6 @@ void ControlButtonBase::on_focus_gained() {
 
 void ControlButtonBase::on_focus_lost(Control*) {
     change_press(key_pressed_, false);
-    invalidate();
 }
 
 void ControlButtonBase::on_visible_changed(bool visible) {
@@ -158,8 +157,9 @@ bool ControlButtonBase::change_press(bool& flag, bool value) {
     const bool before = is_pressed();
     flag = value;
     const bool after = is_pressed();
+    invalidate();
     if (before != after)
-        on_pressed_changed(after);
+        on_pressed_changed(after); // may end this button
     return before && !after;
 }
 
@@ -181,19 +181,25 @@ void ControlButtonBase::on_pen_move(Point point) {
 }
 
 void ControlButtonBase::on_pen_down(Point point, bool double_tap) {
+    std::weak_ptr<char> alive = life_;
     change_press(pen_pressed_, true);
-    invalidate();
-    if (behaviour_)
+    if (!alive.expired() && behaviour_)
         behaviour_->on_pen_down(point, double_tap);
 }
 
 void ControlButtonBase::on_pen_up(Point point, bool double_tap) {
-    const bool released = change_press(pen_pressed_, false);
+    const bool before = is_pressed();
+    pen_pressed_ = false;
+    const bool released = before && !is_pressed();
     if (behaviour_)
         behaviour_->on_pen_up(point, double_tap);
+    // Released elsewhere: no click. Decided before the owner hears of the release.
+    const bool clicks = released && hit_test(point) && is_enabled();
     invalidate();
-    // Released elsewhere: no click.
-    if (released && hit_test(point) && is_enabled())
+    std::weak_ptr<char> alive = life_;
+    if (released)
+        on_pressed_changed(false);
+    if (clicks && !alive.expired())
         on_click(PenClick{double_tap, point});
 }
 
@@ -201,24 +207,21 @@ bool ControlButtonBase::on_key_down(KeyCode key) {
     if (!((has_focus() && key == KEY_ENTER) || binds_key(key)))
         return false;
     change_press(key_pressed_, true);
-    invalidate();
     return true;
 }
 
 bool ControlButtonBase::on_key_up(KeyCode key) {
     if (!((has_focus() && key == KEY_ENTER) || binds_key(key)))
         return false;
-    const bool released = change_press(key_pressed_, false);
-    invalidate();
-    if (released)
+    std::weak_ptr<char> alive = life_;
+    if (change_press(key_pressed_, false) && !alive.expired())
         click(); // may end this button
     return true;
 }
 
 void ControlButtonBase::set_pressed(bool pressed) {
-    const bool released = change_press(program_pressed_, pressed);
-    invalidate();
-    if (released)
+    std::weak_ptr<char> alive = life_;
+    if (change_press(program_pressed_, pressed) && !alive.expired())
         click();
 }
 

@@ -76,11 +76,14 @@ protected:
     // Six states under `prefix` + each state name, with the fallbacks among them.
     void read_button_states(StateStyles& styles, const std::u16string& prefix);
     void read_button_properties();
+    // Expires with the button: the owner may delete it from any event it raises.
+    std::weak_ptr<char> life() const { return life_; }
 
     std::u16string text_;
 
 private:
-    // Stores a press flag and notifies a change of the pressed state; true when it ended.
+    // Stores a press flag, repaints and notifies a change of the pressed state; true when the
+    // press ended. The notice may delete the button: `life()` tells.
     bool change_press(bool& flag, bool value);
 
     Point border_min_;
@@ -96,6 +99,7 @@ private:
     bool pen_pressed_ = false;
     bool key_pressed_ = false;
     bool program_pressed_ = false;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 } // namespace ui

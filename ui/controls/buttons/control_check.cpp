@@ -63,8 +63,11 @@ void ControlCheck::notify_changed() {
 }
 
 void ControlCheck::on_click(const PenClick& click) {
+    std::weak_ptr<char> alive = life();
     set_checked(!checked_);
-    ControlButtonBase::on_click(click);
+    // The owner may have taken the check away on hearing of the change.
+    if (!alive.expired())
+        ControlButtonBase::on_click(click);
 }
 
 const StateStyles& ControlCheck::styles_to_paint() const {

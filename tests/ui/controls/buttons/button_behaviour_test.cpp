@@ -1,5 +1,6 @@
-// Button behaviours by Action and device kind: which object each Action gets, OK buttons and the
-// title bar's OK, Smartphone buttons turned into soft-key items, captions and close boxes.
+// Button behaviours by Action and device kind: what each Action does for the user on each kind of
+// handheld, OK buttons and the title bar's OK, Smartphone buttons turned into soft-key items,
+// captions and close boxes.
 #include "platform/message.h"
 #include "platform/window.h"
 #include "tests/ui/controls/buttons/button_fixture.h"
@@ -35,9 +36,36 @@ std::string kind_of(ui::ControlButtonImpl* impl) {
     return name + (impl->drawn() ? " d" : "") + (impl->takes_focus() ? " f" : "");
 }
 
-class BehaviourTest : public ButtonFixture {};
+class BehaviourTest : public ButtonFixture {
+protected:
+    // What the user meets of a button with text "Hi": "d" drawn, "f" it takes the focus, "L" /
+    // "R" an item of the left / right soft key, "T" the title bar's OK, "c" it titles the
+    // window, "x" a click closes the form.
+    std::string met(ControlButton& b) {
+        std::string seen;
+        auto add = [&](bool yes, const char* what) {
+            if (yes)
+                seen += seen.empty() ? what : std::string(" ") + what;
+        };
+        add(painted({4, 2})[0] == "RRRR", "d");
+        add(b.wants_focus(), "f");
+        const std::string item = "[" + narrow(b.name()) + "]";
+        add(left_key().find(item) != std::string::npos, "L");
+        add(right_key().find(item) != std::string::npos, "R");
+        add((GetWindowLongW(form->window(), GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN) != 0, "T");
+        char16_t title[16] = {};
+        GetWindowTextW(form->window(), title, 16);
+        add(narrow(title) == "Hi", "c");
+        MSG msg{};
+        while (PeekMessageW(&msg, form->window(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+        }
+        b.click();
+        add(PeekMessageW(&msg, form->window(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE, "x");
+        return seen;
+    }
+};
 
-TEST_F(BehaviourTest, EachActionGetsItsBehaviourOnEachKindOfHandheld) {
+TEST_F(BehaviourTest, EachActionBehavesAsItsKindOfHandheldWants) {
     struct Case {
         const char16_t* action;
         const char* pocket2003;
@@ -45,32 +73,33 @@ TEST_F(BehaviourTest, EachActionGetsItsBehaviourOnEachKindOfHandheld) {
         const char* smartphone;
     };
     const Case cases[] = {
-        {u"NOTHING", "plain d f", "plain d f", "menu"},
-        {u"CAPTION", "caption", "caption", "caption_sp"},
-        {u"BORDER_LEFT", "plain", "plain", "plain"},
-        {u"CORNER_TOP_RIGHT", "plain", "plain", "plain"},
-        {u"BUTTON_CLOSE", "close d f", "close d f", "close_sp"},
-        {u"BUTTON_MINIMIZE", "plain d f", "plain d f", "plain"},
-        {u"BUTTON_MAXIMIZE", "plain d f", "plain d f", "plain"},
-        {u"BUTTON_SYSMENU", "plain", "plain", "plain"},
-        {u"BUTTON_OK", "ok", "menu_ok", "menu#smartphone_ok#"},
-        {u"BUTTON_CANCEL", "plain d f", "menu#smartphone_menu# d f", "menu#smartphone_menu#"},
-        {u"BUTTON_YES", "ok d f", "menu_ok d f", "menu#smartphone_ok#"},
-        {u"BUTTON_NO_MENU", "plain d f", "plain d f", "plain d f"},
-        {u"BUTTON_SIMPLE_OK", "ok", "ok", "plain"},
+        {u"NOTHING", "d f", "d f", "R"},
+        {u"CAPTION", "c", "c", "c"},
+        {u"BORDER_LEFT", "", "", ""},
+        {u"CORNER_TOP_RIGHT", "", "", ""},
+        {u"BUTTON_CLOSE", "d f x", "d f x", "R x"},
+        {u"BUTTON_MINIMIZE", "d f", "d f", ""},
+        {u"BUTTON_MAXIMIZE", "d f", "d f", ""},
+        {u"BUTTON_SYSMENU", "", "", ""},
+        {u"BUTTON_OK", "T", "L T", "L"},
+        {u"BUTTON_CANCEL", "d f", "d f R", "R"},
+        {u"BUTTON_YES", "d f T", "d f L T", "L"},
+        {u"BUTTON_NO_MENU", "d f", "d f", "d f"},
+        {u"BUTTON_SIMPLE_OK", "T", "T", ""},
     };
     for (const Case& c : cases)
-        node(c.action, 0, {{u"Action", c.action}});
+        node(c.action, 0, {{u"Action", c.action}, {u"Text", u"Hi"}}).pictures = {
+            stretched(u"Normal", u"red")};
     build_form();
     for (const Profile& profile : kProfiles) {
         use(profile);
         for (const Case& c : cases) {
+            SetWindowTextW(form->window(), u"");
             ControlButton b(form.get(), c.action, 0);
             const char* expected = profile.platform.smartphone     ? c.smartphone
                                    : profile.platform.wm5_or_later ? c.pocket
                                                                    : c.pocket2003;
-            EXPECT_EQ(kind_of(b.behaviour()), expected) << profile.name << " " << narrow(c.action);
-            EXPECT_EQ(b.wants_focus(), b.behaviour()->takes_focus());
+            EXPECT_EQ(met(b), expected) << profile.name << " " << narrow(c.action);
         }
         EXPECT_TRUE(form->menu().providers().empty()) << "every item leaves with its button";
         EXPECT_TRUE(form->impl().ok_buttons().empty());

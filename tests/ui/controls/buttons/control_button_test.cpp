@@ -130,16 +130,22 @@ TEST_F(ButtonTest, TransparentPixelsOfTheShownPicturePassTheTapBelow) {
     EXPECT_EQ(journal.take(), "form.state_changed b | form.state_changed b | form.clicked b");
 }
 
-TEST_F(ButtonTest, StatePicturesFollowPressFocusAndEnabling) {
+TEST_F(ButtonTest, StatePicturesFollowHoverPressFocusAndEnabling) {
+    source.pictures.push_back(u"white");
+    root.write_picture("\\skins\\default\\white.bmp", {"W"});
     skin_tools::Element& e = node(u"b", 0, {{u"Bind", u"A"}});
-    e.pictures = {stretched(u"Normal", u"red"), stretched(u"NormalFocus", u"yellow"),
-                  stretched(u"Pressed", u"green"), stretched(u"Disabled", u"blue"),
-                  stretched(u"Bind", u"yellow")};
+    e.pictures = {stretched(u"Normal", u"red"),        stretched(u"NormalFocus", u"yellow"),
+                  stretched(u"Pressed", u"green"),     stretched(u"Disabled", u"blue"),
+                  stretched(u"Highlighted", u"white"), stretched(u"Bind", u"yellow")};
     e.points.push_back({u"BindSize", {1, 2}});
     build_form();
     ControlButton b(form.get(), u"b", 0);
     using Rows = std::vector<std::string>;
     EXPECT_EQ(painted({4, 2}), (Rows{"RRRY", "RRRY"})) << "the bound key's hint at the right";
+    form->on_mouse_move({1, 1});
+    EXPECT_EQ(painted({4, 2}), (Rows{"WWWY", "WWWY"})) << "the pen over it";
+    form->on_mouse_move({8, 1});
+    EXPECT_EQ(painted({4, 2}), (Rows{"RRRY", "RRRY"})) << "the pen gone";
     form->set_active(true);
     b.take_focus();
     EXPECT_EQ(painted({4, 2}), (Rows{"YYYY", "YYYY"})) << "focused";
