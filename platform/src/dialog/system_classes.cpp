@@ -155,6 +155,7 @@ LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void add_system_classes(window::Engine& engine) {
     engine.classes.push_back(system_class(kButtonAtom, u"BUTTON", button_proc, 4));
+    engine.classes.push_back(system_class(kEditAtom, u"EDIT", edit_proc, 8));
     engine.classes.push_back(system_class(kStaticAtom, u"STATIC", static_proc, 0));
     engine.classes.push_back(system_class(0x0090, kDialogClass, dialog_proc, 8));
     engine.classes.push_back(system_class(0x0091, kMessageBoxClass, message_box_proc, 8));

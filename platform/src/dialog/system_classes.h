@@ -1,17 +1,19 @@
 #pragma once
-// The window classes every process has without registering them: "STATIC" and "BUTTON" (with the
-// atoms dialog templates name them by), and the classes of dialogs and message boxes.
+// The window classes every process has without registering them: "STATIC", "BUTTON" and "EDIT"
+// (with the atoms dialog templates name them by), and the classes of dialogs and message boxes.
 #include "../window/engine.h"
 
 namespace platform::dialog {
 
 inline constexpr ATOM kButtonAtom = 0x0080;
+inline constexpr ATOM kEditAtom = 0x0081;
 inline constexpr ATOM kStaticAtom = 0x0082;
 inline constexpr char16_t kDialogClass[] = u"Dialog";
 inline constexpr char16_t kMessageBoxClass[] = u"MessageBox";
 
 LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT message_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
