@@ -5,13 +5,17 @@
 #include "tests/ui/controls/control_fixture.h"
 #include "tests/ui/controls/skin_pictures.h"
 #include "ui/controls/control_edit.h"
+#include "ui/controls/control_edit_native.h"
 #include "ui/menus/native_menu.h"
 
 #include "platform/clipboard.h"
+#include "platform/dialog.h"
 #include "platform/keys.h"
 #include "platform/menu_test_hooks.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -395,6 +399,85 @@ TEST_F(EditTest, SelectionAndPenNeverStandInsideASurrogatePair) {
         EXPECT_NE(edit->index_at({x, 8}), 2) << "x " << x;
     edit->set_text(u"");
     EXPECT_EQ(edit->caret(), 0) << "a selection past a shortened text comes back inside it";
+}
+
+// Smartphone: a native edit window does the editing over the control.
+class SmartphoneEditTest : public ControlFixture {
+protected:
+    void SetUp() override {
+        ControlFixture::SetUp();
+        std::ofstream(std::filesystem::path(root.root().path()) / ".talkmesh" / "settings",
+                      std::ios::trunc)
+            << "depth=32\nplatform=Smartphone\n";
+        add(placed(u"edit", {10, 20}, {100, 24}));
+        add(placed(u"softkey", {0, 0}, {0, 0}));
+        build_form(true);
+        edit = std::make_unique<Edit>(form.get(), u"edit", 0);
+        edit->label = "edit";
+        edit->journal = &journal;
+        edit->handles = {"text_changed"};
+        edit->during = [this](const std::string&) { seen_text.push_back(edit->text()); };
+        native = static_cast<ui::ControlEditNativeImpl*>(edit->impl())->window();
+        ShowWindow(form->window(), SW_SHOW);
+        SetForegroundWindow(form->window());
+        pump();
+    }
+    void TearDown() override {
+        edit.reset();
+        ControlFixture::TearDown();
+    }
+
+    std::unique_ptr<Edit> edit;
+    HWND native = nullptr;
+    std::vector<std::u16string> seen_text;
+};
+
+TEST_F(SmartphoneEditTest, TypingIntoTheNativeWindowReportsEachChangeOnceWithTheTextStored) {
+    ASSERT_TRUE(native);
+    ASSERT_FALSE(edit->impl()->active);
+    WCHAR name[8] = {};
+    GetClassNameW(native, name, 8);
+    EXPECT_EQ(std::u16string(name), u"EDIT");
+    SetFocus(native);
+    journal.clear();
+    PlatformTest_Char(u'h');
+    PlatformTest_Char(u'i');
+    pump();
+    EXPECT_EQ(edit->text(), u"hi");
+    EXPECT_EQ(seen_text, (std::vector<std::u16string>{u"h", u"hi"}));
+    EXPECT_EQ(journal.take(), "edit.text_changed edit | edit.text_changed edit");
+
+    SetWindowTextW(native, u"hi");
+    EXPECT_EQ(journal.take(), "") << "the same text again";
+    edit->set_text(u"set");
+    WCHAR shown[8] = {};
+    GetWindowTextW(native, shown, 8);
+    EXPECT_EQ(std::u16string(shown), u"set");
+    EXPECT_EQ(journal.take(), "edit.text_changed edit");
+}
+
+TEST_F(SmartphoneEditTest, FocusFromAnotherProgramActivatesTheFormAndKeysReachIt) {
+    auto softkey = probe(u"softkey");
+    softkey->bound_key = ui::KEY_SOFT_LEFT;
+    softkey->answers_keys = true;
+    HWND elsewhere = CreateWindowExW(0, u"EDIT", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                     nullptr, nullptr);
+    form->set_active(true);
+    edit->take_focus();
+    form->set_active(false);
+    SetForegroundWindow(elsewhere);
+    // Coming back, the form gives its focused edit the focus while the other still has it.
+    SetForegroundWindow(form->window());
+    EXPECT_EQ(GetFocus(), native);
+    EXPECT_TRUE(form->is_active());
+    EXPECT_TRUE(edit->has_focus());
+    DestroyWindow(elsewhere);
+
+    SetFocus(native);
+    journal.clear();
+    key(VK_F1, true);
+    key(VK_F1, false);
+    EXPECT_EQ(journal.take(), "softkey.key_down 61 | softkey.key_up 61");
 }
 
 } // namespace
