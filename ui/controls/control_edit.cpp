@@ -20,14 +20,6 @@ constexpr Colour kBlack{0, 0, 0, 255};
 // Never a translated text: tells an unset string property apart.
 constexpr char16_t kNotSet[] = u"\x01";
 
-bool is_high(char16_t c) {
-    return c >= 0xD800 && c < 0xDC00;
-}
-
-bool is_low(char16_t c) {
-    return c >= 0xDC00 && c < 0xE000;
-}
-
 } // namespace
 
 ControlEdit::ControlEdit(ControlContainer* parent, const std::u16string& name, int kind)
@@ -84,8 +76,8 @@ void ControlEdit::read_edit_properties() {
 
 int ControlEdit::snapped(int i) const {
     i = std::clamp(i, 0, int(text_.size()));
-    if (i > 0 && i < int(text_.size()) && is_high(text_[std::size_t(i) - 1]) &&
-        is_low(text_[std::size_t(i)]))
+    if (i > 0 && i < int(text_.size()) && liba::is_high_surrogate(text_[std::size_t(i) - 1]) &&
+        liba::is_low_surrogate(text_[std::size_t(i)]))
         --i;
     return i;
 }
@@ -98,8 +90,8 @@ int ControlEdit::next_index(int i) const {
     const int length = int(text_.size());
     if (i >= length)
         return length;
-    const bool pair =
-        i + 1 < length && is_high(text_[std::size_t(i)]) && is_low(text_[std::size_t(i) + 1]);
+    const bool pair = i + 1 < length && liba::is_high_surrogate(text_[std::size_t(i)]) &&
+                      liba::is_low_surrogate(text_[std::size_t(i) + 1]);
     return i + (pair ? 2 : 1);
 }
 
@@ -512,7 +504,8 @@ void ControlEdit::paint_text(Canvas& canvas, Colour colour) {
     char_right_.assign(length, 0);
     for (std::size_t i = 0; i < length; ++i) {
         // The first half of a pair adds nothing: the pair is measured whole.
-        const bool first_half = i + 1 < length && is_high(text_[i]) && is_low(text_[i + 1]);
+        const bool first_half = i + 1 < length && liba::is_high_surrogate(text_[i]) &&
+                                liba::is_low_surrogate(text_[i + 1]);
         char_right_[i] =
             first_half ? (i ? char_right_[i - 1] : 0) : font.measure_text(text_.substr(0, i + 1)).x;
     }

@@ -58,14 +58,6 @@ int next_boundary(const std::u16string& text, int i) {
                     : 1);
 }
 
-std::u16string text_of(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(std::size_t(length > 0 ? length : 0) + 1, u'\0');
-    const int copied = GetWindowTextW(window, text.data(), int(text.size()));
-    text.resize(std::size_t(copied > 0 ? copied : 0));
-    return text;
-}
-
 void notify(HWND window, WORD code) {
     if (HWND parent = GetParent(window))
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(WORD(GetWindowLongW(window, GWL_ID)), code),
@@ -95,7 +87,7 @@ void replace_selection(HWND window, const std::u16string& typed) {
     EditState* s = state_of(window);
     if (!s || s->read_only)
         return;
-    std::u16string text = text_of(window);
+    std::u16string text = text_of_window(window);
     const int first = std::min(s->anchor, s->caret);
     const int last = std::max(s->anchor, s->caret);
     if (typed.empty() && first == last)
@@ -110,7 +102,7 @@ void erase(HWND window, bool forward) {
     if (!s || s->read_only)
         return;
     if (s->anchor == s->caret) {
-        const std::u16string text = text_of(window);
+        const std::u16string text = text_of_window(window);
         const int other =
             forward ? next_boundary(text, s->caret) : previous_boundary(text, s->caret);
         if (other == s->caret)
@@ -124,7 +116,7 @@ void move_caret(HWND window, WPARAM key) {
     EditState* s = state_of(window);
     if (!s)
         return;
-    const std::u16string text = text_of(window);
+    const std::u16string text = text_of_window(window);
     int caret = s->caret;
     const bool selecting = GetKeyState(VK_SHIFT) < 0;
     switch (key) {
@@ -183,7 +175,7 @@ int width_of(HDC dc, const std::u16string& text, int count) {
 // The boundary nearest to x (client pixels).
 int index_at(HWND window, int x) {
     EditState* s = state_of(window);
-    const std::u16string text = text_of(window);
+    const std::u16string text = text_of_window(window);
     HDC dc = GetDC(window);
     HFONT font = default_font(false);
     HGDIOBJ old = SelectObject(dc, font);
@@ -220,7 +212,7 @@ void paint_edit(HWND window) {
         if (GetWindowLongW(window, GWL_STYLE) & WS_BORDER)
             frame_rounded(dc, client, GetFocus() == window ? kFocusColour : kEdgeColour);
         const RECT area = text_area(window);
-        const std::u16string text = text_of(window);
+        const std::u16string text = text_of_window(window);
         HFONT font = default_font(false);
         HGDIOBJ old = SelectObject(dc, font);
         // Keep the caret inside the area, and a short text at its left edge.
@@ -340,7 +332,7 @@ LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case EM_SETSEL:
         if (s) {
-            const std::u16string text = text_of(window);
+            const std::u16string text = text_of_window(window);
             if (long(wparam) == -1)
                 set_selection(window, *s, s->caret, s->caret);
             else

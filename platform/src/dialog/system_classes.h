@@ -3,6 +3,8 @@
 // (with the atoms dialog templates name them by), and the classes of dialogs and message boxes.
 #include "../window/engine.h"
 
+#include <string>
+
 namespace platform::dialog {
 
 inline constexpr ATOM kButtonAtom = 0x0080;
@@ -19,6 +21,9 @@ LRESULT message_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 // Puts the classes into a new engine's table, with the lock held or before anyone can use it.
 void add_system_classes(window::Engine& engine);
+
+// The window's whole text.
+std::u16string text_of_window(HWND window);
 
 // After a window with children painted itself, its children paint over it again.
 void repaint_children(HWND window);

@@ -1,26 +1,17 @@
 #include "tests/ui/controls/edit_demo_skin.h"
 
 #include "tests/platform/bmp_builder.h"
+#include "tests/ui/forms/form_demo_skin.h"
 #include "tools/skin/skin_source.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace edit_demo {
 namespace {
-
-void write(const test_support::TempDeviceRoot& root, const std::string& handheld,
-           const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::path host = root.host_path(handheld);
-    std::filesystem::create_directories(host.parent_path());
-    std::ofstream(host, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // A 6 x 6 picture: a 2-pixel `edge` around `inside`.
 std::vector<std::uint8_t> framed(std::uint32_t edge, std::uint32_t inside) {
@@ -67,11 +58,11 @@ void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(skin_tools::compile_skin(source, bytes, error)) << error;
-    write(root, "\\skins\\default\\default.skin", bytes);
-    write(root, "\\skins\\default\\page.bmp", framed(kPage, kPage));
-    write(root, "\\skins\\default\\field.bmp", framed(kFrame, kField));
-    write(root, "\\skins\\default\\focused.bmp", framed(kFocusFrame, kField));
-    write(root, "\\skins\\default\\selection.bmp", framed(kSelection, kSelection));
+    form_demo::write_file(root, "\\skins\\default\\default.skin", bytes);
+    form_demo::write_file(root, "\\skins\\default\\page.bmp", framed(kPage, kPage));
+    form_demo::write_file(root, "\\skins\\default\\field.bmp", framed(kFrame, kField));
+    form_demo::write_file(root, "\\skins\\default\\focused.bmp", framed(kFocusFrame, kField));
+    form_demo::write_file(root, "\\skins\\default\\selection.bmp", framed(kSelection, kSelection));
 }
 
 } // namespace edit_demo
