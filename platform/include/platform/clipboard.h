@@ -11,7 +11,7 @@
 #define CF_UNICODETEXT 13
 
 // Any window, or none, may hold the clipboard; FALSE (ERROR_ACCESS_DENIED) while another program
-// holds it, or another window of this one.
+// holds it. Opening it again in the program that holds it succeeds; one close gives it up.
 PLATFORM_API BOOL OpenClipboard(HWND owner);
 PLATFORM_API BOOL CloseClipboard();
 // Removes every format; only while this program holds the clipboard open.

@@ -6,6 +6,7 @@
 #include "tests/ui/controls/skin_pictures.h"
 #include "ui/controls/control_edit.h"
 #include "ui/controls/control_edit_native.h"
+#include "ui/controls/posted_message_box.h"
 #include "ui/menus/native_menu.h"
 
 #include "platform/clipboard.h"
@@ -61,6 +62,9 @@ protected:
         skin_tools::Element& inset = edit_node(u"edit", {10, 20}, {16, 16});
         inset.points.push_back({u"BorderMin", {2, 0}});
         edit_node(u"strip", {0, 0}, {40, 16});
+        skin_tools::Element& secret = edit_node(u"secret", {0, 40}, {40, 16});
+        secret.strings = {{u"PasswordChar", u"*"}, {u"InputMode", u"digits"}};
+        secret.integers = {{u"Readonly", 1}};
         build_form(true);
     }
 
@@ -399,6 +403,23 @@ TEST_F(EditTest, SelectionAndPenNeverStandInsideASurrogatePair) {
         EXPECT_NE(edit->index_at({x, 8}), 2) << "x " << x;
     edit->set_text(u"");
     EXPECT_EQ(edit->caret(), 0) << "a selection past a shortened text comes back inside it";
+}
+
+std::vector<std::u16string> g_box_captions;
+
+TEST_F(EditTest, SkinPropertiesItCannotHonourAreReportedAndItEditsInClearText) {
+    auto previous =
+        ui::set_message_box_call([](HWND, const std::u16string& caption, const std::u16string&) {
+            g_box_captions.push_back(caption);
+        });
+    auto edit = make_edit(u"secret", u"", 0, 0);
+    pump();
+    EXPECT_EQ(g_box_captions,
+              (std::vector<std::u16string>{u"Unsupported", u"Unsupported", u"PasswordChar"}));
+    EXPECT_TRUE(edit->on_text(u"pin"));
+    EXPECT_EQ(edit->text(), u"pin");
+    EXPECT_EQ(painted(*edit)[40].substr(0, 23), "RRRRRRR.RRRRRRR.RRRRRRR");
+    ui::set_message_box_call(previous);
 }
 
 // Smartphone: a native edit window does the editing over the control.
