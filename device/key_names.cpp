@@ -46,6 +46,11 @@ constexpr KeyName kNames[] = {
     {"shift", VK_SHIFT},
     {"control", VK_CONTROL},
     {"ctrl", VK_CONTROL},
+    {"insert", VK_INSERT},
+    {"delete", VK_DELETE},
+    // "home" and "end" are the handheld's buttons.
+    {"keyboardhome", VK_HOME},
+    {"keyboardend", VK_END},
 };
 
 // Longer than any name the table or the patterns accept.

@@ -1,6 +1,7 @@
 // talkmesh-device: the handheld of one device root.
 #include "device/audio_service.h"
 #include "device/audio_verbs.h"
+#include "device/clipboard_service.h"
 #include "device/device_log.h"
 #include "device/display_window.h"
 #include "device/options.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);
     device::add_power_service(server, log);
+    device::add_clipboard_service(server);
     device::add_program_service(server, log);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
     device::ShellLauncher shell(*root, private_folder + "/device.log", log);

@@ -2,6 +2,7 @@
 
 #include "foundation/file_info.h"
 #include "foundation/path.h"
+#include "foundation/text.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,13 +16,6 @@ std::uint32_t get_u32(const unsigned char* bytes) {
            (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
 }
 
-bool is_high_surrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool is_low_surrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // A file name the entry may be extracted under: one component, no characters the handheld
 // forbids, no broken surrogate pairs (two such names could land in one file), not "." or "..".
 bool is_safe_file_name(const std::u16string& name) {
@@ -31,9 +25,10 @@ bool is_safe_file_name(const std::u16string& name) {
         const char16_t c = name[i];
         if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
             return false;
-        if (is_high_surrogate(c) && i + 1 < name.size() && is_low_surrogate(name[i + 1]))
+        if (liba::is_high_surrogate(c) && i + 1 < name.size() &&
+            liba::is_low_surrogate(name[i + 1]))
             ++i;
-        else if (is_high_surrogate(c) || is_low_surrogate(c))
+        else if (liba::is_high_surrogate(c) || liba::is_low_surrogate(c))
             return false;
     }
     return true;

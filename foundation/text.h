@@ -42,6 +42,13 @@ std::string& operator<<(std::string& out, const char* text);
 
 // Character classes of the platform.
 bool is_space_char(char16_t c);
+// The halves of a UTF-16 surrogate pair.
+constexpr bool is_high_surrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool is_low_surrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 bool is_digit_char(char16_t c);
 const char16_t* skip_spaces(const char16_t* first, const char16_t* last);
 // Optional blanks, one optional sign, decimal digits. Returns the position after the digits, or

@@ -2,6 +2,7 @@
 // on its standard output, one line at a time.
 #include "foundation/named_mutex_lock.h"
 
+#include "platform/clipboard.h"
 #include "platform/kernel.h"
 #include "platform/mapping.h"
 
@@ -48,7 +49,8 @@ std::string read_block(const void* view) {
 
 int usage() {
     std::fprintf(stderr, "usage: device_test_helper hold-mutex NAME | hold-event NAME |\n"
-                         "  write-shared NAME TEXT | rendezvous MINE OTHER | lock NAME\n");
+                         "  write-shared NAME TEXT | rendezvous MINE OTHER | lock NAME |\n"
+                         "  copy TEXT | hold-clipboard -\n");
     return 2;
 }
 
@@ -114,6 +116,27 @@ int main(int argc, char** argv) {
         say("released");
         CloseHandle(release);
         return 0;
+    }
+    if (verb == "copy") {
+        // The text and its terminating zero, as an edit copies.
+        const UINT bytes = UINT((name.size() + 1) * 2);
+        HLOCAL block =
+            OpenClipboard(nullptr) && EmptyClipboard() ? LocalAlloc(LMEM_MOVEABLE, bytes) : nullptr;
+        if (!block)
+            return 1;
+        std::memcpy(block, name.c_str(), bytes);
+        const bool taken = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        if (!CloseClipboard() || !taken)
+            return 1;
+        say("copied");
+        return 0;
+    }
+    if (verb == "hold-clipboard") {
+        // Held open until the test kills this process.
+        if (!OpenClipboard(nullptr))
+            return 1;
+        say("held");
+        wait_forever();
     }
     return usage();
 }

@@ -195,12 +195,15 @@ TEST_F(DisplayWindowTest, OtherButtonsAndTouchCopiesAreNotTheStylus) {
 TEST_F(DisplayWindowTest, KeyboardPlaysTheHandheldsKeys) {
     tap_key(SDL_SCANCODE_Q);
     tap_key(SDL_SCANCODE_F3);
-    tap_key(SDL_SCANCODE_HOME);
+    tap_key(SDL_SCANCODE_F5);
     key(SDL_KEYDOWN, SDL_SCANCODE_UP);
     key(SDL_KEYDOWN, SDL_SCANCODE_UP, KMOD_NONE, true); // held: the handheld repeats downs
     key(SDL_KEYUP, SDL_SCANCODE_UP);
-    tap_key(SDL_SCANCODE_F5);       // not a handheld key
+    tap_key(SDL_SCANCODE_F11);      // not a handheld key
     key(SDL_KEYUP, SDL_SCANCODE_W); // released without a press here
+    for (SDL_Scancode editing :
+         {SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME, SDL_SCANCODE_END})
+        key(SDL_KEYDOWN, editing);
     ASSERT_TRUE(pump());
     EXPECT_EQ(input_.keys, (std::vector<Key>{{'Q', true},
                                              {'Q', false},
@@ -210,7 +213,11 @@ TEST_F(DisplayWindowTest, KeyboardPlaysTheHandheldsKeys) {
                                              {VK_THOME, false},
                                              {VK_TUP, true},
                                              {VK_TUP, true},
-                                             {VK_TUP, false}}));
+                                             {VK_TUP, false},
+                                             {VK_INSERT, true},
+                                             {VK_DELETE, true},
+                                             {VK_HOME, true},
+                                             {VK_END, true}}));
 }
 
 TEST_F(DisplayWindowTest, AltWithADigitIsAnApplicationButton) {

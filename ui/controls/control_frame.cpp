@@ -1,5 +1,6 @@
 #include "ui/controls/control_frame.h"
 
+#include "foundation/text.h"
 #include "ui/controls/alignment.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@ constexpr char16_t kEllipsis = u'\u2026';
 
 bool is_break(char16_t c) {
     return c <= 32 || c == u'\u200B';
-}
-
-bool is_high_surrogate(char16_t c) {
-    return c >= 0xD800 && c < 0xDC00;
-}
-
-bool is_low_surrogate(char16_t c) {
-    return c >= 0xDC00 && c < 0xE000;
 }
 
 } // namespace
@@ -100,11 +93,13 @@ void ControlFrame::wrap_lines(const std::u16string& text) {
                 continue;
             }
             // A surrogate pair is one character: measured and moved whole.
-            bool pair_start =
-                is_high_surrogate(c) && i + 1 < text.size() && is_low_surrogate(text[i + 1]);
+            bool pair_start = liba::is_high_surrogate(c) && i + 1 < text.size() &&
+                              liba::is_low_surrogate(text[i + 1]);
             if (!pair_start && font_.measure_text(text.substr(s, i + 1 - s)).x > inner) {
                 std::size_t at =
-                    is_low_surrogate(c) && i > s && is_high_surrogate(text[i - 1]) ? i - 1 : i;
+                    liba::is_low_surrogate(c) && i > s && liba::is_high_surrogate(text[i - 1])
+                        ? i - 1
+                        : i;
                 if (b == s) {
                     // No break since the line start: the overflowing character moves on.
                     lines_.push_back(text.substr(s, at - s));

@@ -139,3 +139,15 @@ PLATFORM_API BOOL SHInitDialog(PSHINITDLGINFO info);
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define BN_CLICKED 0
+
+// "EDIT": one line of text with a caret and a selection, typed into, erased with Backspace and
+// Del, moved through with Left, Right, Home and End (Shift selects); it sends WM_COMMAND with
+// EN_CHANGE after every change of its text (WM_SETTEXT too), EN_SETFOCUS and EN_KILLFOCUS to its
+// parent. Indexes count UTF-16 units, but a surrogate pair is never split.
+#define ES_AUTOHSCROLL 0x00000080L
+#define EM_GETSEL 0x00B0      // MAKELONG(start, end); wParam and lParam, when not null, get both
+#define EM_SETSEL 0x00B1      // wParam: anchor (-1 removes the selection); lParam: caret (-1: end)
+#define EM_SETREADONLY 0x00CF // wParam: TRUE refuses changes by the user
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300

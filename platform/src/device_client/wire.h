@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kMaxControlArgument = 4096;
 // Frame types are grouped by area so areas can add theirs side by side: 1-31 handles and
 // control, 32-63 windows and messages, 64-95 telephone lines and contacts, 96-127 audio,
 // 160-175 power and display, 176-191 programs, processes and the display's orientation
-// (program_wire.h).
+// (program_wire.h), 192-199 the clipboard (clipboard_wire.h).
 // Types the device sends of its own accord are handed out by async_dispatch.h.
 enum class Type : std::uint16_t {
     // hello: magic u32, version u32, role u8, program text8, then from a program its handheld

@@ -36,14 +36,6 @@ void click(HWND button) {
                      reinterpret_cast<LPARAM>(button));
 }
 
-std::u16string text_of_window(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(std::size_t(length > 0 ? length : 0) + 1, u'\0');
-    const int copied = GetWindowTextW(window, text.data(), int(text.size()));
-    text.resize(std::size_t(copied > 0 ? copied : 0));
-    return text;
-}
-
 void paint_button(HWND window) {
     PAINTSTRUCT ps;
     RECT client;
@@ -155,9 +147,18 @@ LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void add_system_classes(window::Engine& engine) {
     engine.classes.push_back(system_class(kButtonAtom, u"BUTTON", button_proc, 4));
+    engine.classes.push_back(system_class(kEditAtom, u"EDIT", edit_proc, 8));
     engine.classes.push_back(system_class(kStaticAtom, u"STATIC", static_proc, 0));
     engine.classes.push_back(system_class(0x0090, kDialogClass, dialog_proc, 8));
     engine.classes.push_back(system_class(0x0091, kMessageBoxClass, message_box_proc, 8));
+}
+
+std::u16string text_of_window(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(std::size_t(length > 0 ? length : 0) + 1, u'\0');
+    const int copied = GetWindowTextW(window, text.data(), int(text.size()));
+    text.resize(std::size_t(copied > 0 ? copied : 0));
+    return text;
 }
 
 void repaint_children(HWND window) {

@@ -12,17 +12,14 @@
 #include <vector>
 
 namespace form_demo {
-namespace {
 
-void write(const test_support::TempDeviceRoot& root, const std::string& handheld,
-           const std::vector<std::uint8_t>& bytes) {
+void write_file(const test_support::TempDeviceRoot& root, const std::string& handheld,
+                const std::vector<std::uint8_t>& bytes) {
     std::filesystem::path host = root.host_path(handheld);
     std::filesystem::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
-
-} // namespace
 
 void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
     skin_tools::SkinSource source;
@@ -44,11 +41,11 @@ void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(skin_tools::compile_skin(source, bytes, error)) << error;
-    write(root, "\\skins\\default\\default.skin", bytes);
-    write(root, "\\skins\\default\\frame.bmp", picture_files::bmp24(8, 8, [](int x, int y) {
-              bool border = x < 3 || y < 3 || x >= 5 || y >= 5;
-              return border ? kFrame : kInside;
-          }));
+    write_file(root, "\\skins\\default\\default.skin", bytes);
+    write_file(root, "\\skins\\default\\frame.bmp", picture_files::bmp24(8, 8, [](int x, int y) {
+                   bool border = x < 3 || y < 3 || x >= 5 || y >= 5;
+                   return border ? kFrame : kInside;
+               }));
 }
 
 } // namespace form_demo

@@ -4,11 +4,17 @@
 #include "tests/support/temp_device_root.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace form_demo {
 
 // The background's 3-pixel frame and its stretched middle.
 constexpr std::uint32_t kFrame = 0x2050A0, kInside = 0xF0F0E0;
+
+// Writes a file of the device root at a handheld path, making its folders.
+void write_file(const test_support::TempDeviceRoot& root, const std::string& handheld,
+                const std::vector<std::uint8_t>& bytes);
 
 // Writes "\skins\default\default.skin" and its picture: "FormDemo" is 240 x `height` (with or
 // without soft keys) and fills the work area.

@@ -2,6 +2,7 @@
 // form's menu items, popups filled as they open, chosen commands reaching the items' owners, the
 // Smartphone Back key, and the pools of bar ids.
 #include "foundation/log.h"
+#include "platform/dialog.h"
 #include "platform/menu_test_hooks.h"
 #include "platform/menubar.h"
 #include "tests/support/fatal_report_log.h"
@@ -315,14 +316,6 @@ TEST_F(MenuManagers, StaleCommandsReachNoItem) {
     EXPECT_EQ(journal.take(), "");
 }
 
-// A native edit control: what it is sent.
-std::vector<UINT>* edit_messages = nullptr;
-LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (edit_messages && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR))
-        edit_messages->push_back(message);
-    return DefWindowProcW(window, message, wparam, lparam);
-}
-
 TEST_F(MenuManagers, TheSmartphoneBackKeyGoesBackOnlyFromATopFormWithoutAnEditFocused) {
     build(Kind::smartphone, [&] { item(u"ok", u"Done", 1, ui::kGroupOk); });
     HWND window = form->window();
@@ -345,21 +338,17 @@ TEST_F(MenuManagers, TheSmartphoneBackKeyGoesBackOnlyFromATopFormWithoutAnEditFo
     EXPECT_FALSE(IsIconic(window));
     child.reset();
 
-    // A focused native edit gets the key itself.
-    WNDCLASSW edit_class{};
-    edit_class.lpfnWndProc = edit_proc;
-    edit_class.lpszClassName = u"Edit";
-    RegisterClassW(&edit_class);
-    std::vector<UINT> seen;
-    edit_messages = &seen;
-    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, window,
+    // A focused native edit gets the key itself: it erases like Backspace.
+    HWND edit = CreateWindowExW(0, u"Edit", u"ab", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, window,
                                 nullptr, nullptr, nullptr);
     SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 2, 2);
     SendMessageW(window, WM_HOTKEY, 0, MAKELPARAM(0, 27));
     SendMessageW(window, WM_HOTKEY, 0, MAKELPARAM(MOD_KEYUP, 27));
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    WCHAR text[8] = {};
+    GetWindowTextW(edit, text, 8);
+    EXPECT_EQ(std::u16string(text), u"a");
     EXPECT_FALSE(IsIconic(window));
-    edit_messages = nullptr;
     DestroyWindow(edit);
 }
 
