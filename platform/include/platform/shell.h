@@ -56,6 +56,11 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 // line over 32767). The device records every start and logs every refusal.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
 
+// Writes a new shortcut file to `target`, a command line (a program, quoted when it holds
+// blanks, and its arguments), in the form ShellExecuteEx and the system's text reader both read.
+// FALSE when the file exists already (ERROR_FILE_EXISTS) or cannot be written.
+PLATFORM_API BOOL SHCreateShortcut(LPCWSTR shortcut, LPCWSTR target);
+
 // ---- the title bar's OK button ----
 #define SHDB_SHOW 0x0001
 #define SHDB_HIDE 0x0002

@@ -5,6 +5,7 @@
 #include "associations.h"
 #include "process_object.h"
 #include "program_wire.h"
+#include "shortcut_text.h"
 #include "start_report.h"
 
 #include "platform/shell.h"
@@ -26,14 +27,13 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// A shortcut holds "<n>#<command line>"; the command line is a target, quoted or not, and
-// its arguments.
+// A shortcut's command line, cut into its target and arguments.
 bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
     UniqueFd file(open_beneath(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st;
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    constexpr std::size_t kLargest = 4096;
+    constexpr std::size_t kLargest = 4 * (program_wire::kMaxPath + program_wire::kMaxCommandLine);
     std::string bytes(kLargest + 1, '\0');
     std::size_t size = 0;
     while (size < bytes.size()) {
@@ -47,31 +47,14 @@ bool read_shortcut(const std::string& relative, std::u16string& target, std::u16
     bytes.resize(size);
     if (bytes.size() > kLargest)
         return false;
-    std::size_t hash = bytes.find('#');
-    if (hash == std::string::npos || hash == 0)
+    const std::optional<std::u16string> line = decode_shortcut(bytes);
+    const std::optional<SplitCommand> split =
+        line ? split_command_line(*line) : std::optional<SplitCommand>();
+    if (!split)
         return false;
-    for (std::size_t i = 0; i < hash; ++i)
-        if (bytes[i] < '0' || bytes[i] > '9')
-            return false;
-    std::u16string line = from_utf8(bytes.substr(hash + 1));
-    while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
-        line.pop_back();
-    if (line.empty())
-        return false;
-    if (line[0] == u'"') {
-        std::size_t close = line.find(u'"', 1);
-        if (close == std::u16string::npos)
-            return false;
-        target = line.substr(1, close - 1);
-        arguments = line.substr(close + 1);
-    } else {
-        std::size_t space = line.find(u' ');
-        target = line.substr(0, space);
-        arguments = space == std::u16string::npos ? u"" : line.substr(space + 1);
-    }
-    while (!arguments.empty() && arguments.front() == u' ')
-        arguments.erase(0, 1);
-    return !target.empty();
+    target = split->program;
+    arguments = split->parameters;
+    return true;
 }
 
 void reap(std::shared_ptr<ProcessObject> process) {
