@@ -1,0 +1,141 @@
+// "Tap pad", "\Windows\tappad.exe": a page that draws a mark where it is tapped and counts the
+// taps, so taps a macro replays can be seen and checked. The title reads "Tap pad" and the count
+// shows on the page; the OK button closes it.
+#include "platform/src/gdi/plain_drawing.h"
+
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/library.h"
+#include "platform/message.h"
+#include "platform/program_entry.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kClass[] = u"TapPad";
+// The marks kept on the page; older ones fade from it.
+constexpr std::size_t kMarks = 64;
+
+struct Pad {
+    std::vector<POINT> marks;
+    unsigned count = 0;
+};
+
+Pad g_pad;
+
+int dpi_of(HDC dc) {
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+
+void paint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    const int dpi = dpi_of(dc);
+    const auto px = [dpi](int at_96) { return platform::gdi::scaled(at_96, dpi); };
+    platform::gdi::fill_solid(dc, client, RGB(0xFF, 0xFF, 0xFF));
+    SetBkMode(dc, TRANSPARENT);
+    HFONT font = platform::gdi::tahoma_font(px(13), true);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, RGB(0x1F, 0x3A, 0x66));
+    std::u16string text = u"Taps: ";
+    for (char c : std::to_string(g_pad.count))
+        text += char16_t(c);
+    RECT line{client.left + px(6), client.top + px(4), client.right - px(6), client.top + px(22)};
+    DrawTextW(dc, text.c_str(), int(text.size()), &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (g_pad.count == 0) {
+        SetTextColor(dc, RGB(0x70, 0x70, 0x70));
+        RECT hint{client.left, line.bottom, client.right, client.bottom};
+        DrawTextW(dc, u"Tap anywhere", 12, &hint, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    platform::gdi::fill_solid(dc, RECT{line.left, line.bottom, line.right, line.bottom + 1},
+                              RGB(0x1F, 0x3A, 0x66));
+    // Each mark: a filled dot in a ring, the newest in red.
+    const int r = px(5);
+    for (std::size_t i = 0; i < g_pad.marks.size(); ++i) {
+        const POINT p = g_pad.marks[i];
+        const COLORREF colour =
+            i + 1 == g_pad.marks.size() ? RGB(0xD0, 0x20, 0x20) : RGB(0x1E, 0x4A, 0x9A);
+        platform::gdi::frame_rounded(dc, RECT{p.x - r, p.y - r, p.x + r + 1, p.y + r + 1}, colour);
+        platform::gdi::fill_solid(
+            dc, RECT{p.x - r / 2, p.y - r / 2, p.x + r / 2 + 1, p.y + r / 2 + 1}, colour);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EndPaint(window, &ps);
+}
+
+RECT work_area() {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return work;
+}
+
+LRESULT pad_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        ++g_pad.count;
+        g_pad.marks.push_back(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        if (g_pad.marks.size() > kMarks)
+            g_pad.marks.erase(g_pad.marks.begin());
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (wparam == SETTINGCHANGE_RESET) {
+            const RECT work = work_area();
+            MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                       TRUE);
+        }
+        return 0;
+    case WM_PAINT:
+        paint(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK)
+            DestroyWindow(window);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
+
+} // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = pad_proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kClass;
+    if (!RegisterClassW(&wc))
+        return 1;
+    const RECT work = work_area();
+    HWND window = CreateWindowExW(0, kClass, u"Tap pad", WS_VISIBLE, work.left, work.top,
+                                  work.right - work.left, work.bottom - work.top, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        return 1;
+    SHDoneButton(window, SHDB_SHOW);
+    SetForegroundWindow(window);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
