@@ -42,8 +42,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
     shell::BottomStrip::create(instance);
     if (!smartphone())
         shell::InputPanelWindow::create(instance);
+    // The Start menu under the title strip, which stays the topmost window.
+    HWND menu = shell::StartMenu::create(instance);
     HWND strip = shell::TitleStrip::create(instance, smartphone(), desktop);
-    if (!desktop || !strip || !shell::StartMenu::create(instance)) {
+    if (!desktop || !strip || !menu) {
         std::fputs("shell: the desktop, the title strip or the Start menu cannot be made\n",
                    stderr);
         return 1;

@@ -194,7 +194,7 @@ void StartMenu::toggle(bool by_key) {
     g_state.before = GetForegroundWindow();
     g_state.open = true;
     SetWindowPos(g_menu, HWND_TOP, work.left, work.top, width, rows * m.row + 2 * m.pad,
-                 SWP_SHOWWINDOW);
+                 SWP_SHOWWINDOW | SWP_NOZORDER);
     InvalidateRect(g_menu, nullptr, FALSE);
     SetForegroundWindow(g_menu);
     SetCapture(g_menu);
