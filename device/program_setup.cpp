@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -66,15 +67,15 @@ std::string read_file(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Writes the launcher whole under another name first, so a start never meets half of it.
-bool write_launcher(const std::string& path, const std::string& text) {
+// Writes the file whole under another name first, so a reader never meets half of it.
+bool write_whole(const std::string& path, const std::string& text, mode_t mode) {
     const std::string temporary = path + ".new";
     const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0755);
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::fchmod(fd, 0755);
+    ::fchmod(fd, mode);
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -113,8 +114,32 @@ void install_stand_ins(const std::string& root, DeviceLog& log) {
                 continue;
             }
         }
-        if (!write_launcher(path, text))
+        if (!write_whole(path, text, 0755))
             log.line("cannot write " + path + ": " + std::strerror(errno));
+    }
+}
+
+// The icons generated beside the device, in "\Windows\Icons" where the shell's calls find them.
+void install_icons(const std::string& root, DeviceLog& log) {
+    namespace fs = std::filesystem;
+    const fs::path from = device_folder() + "icons";
+    const fs::path to = root + "/Windows/Icons";
+    std::error_code error;
+    struct stat st;
+    if (!fs::is_directory(from, error))
+        return;
+    ::mkdir(to.c_str(), 0755);
+    if (::lstat(to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        log.line(to.string() + " is not a folder; the icons are not installed");
+        return;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        const fs::path target = to / entry.path().filename();
+        const std::string picture = read_file(entry.path().string());
+        if (read_file(target.string()) != picture && !write_whole(target.string(), picture, 0644))
+            log.line("cannot write " + target.string());
     }
 }
 
@@ -225,6 +250,7 @@ void seed_buttons(DeviceLog& log) {
 
 void set_up_programs(const std::string& root, DeviceLog& log) {
     install_stand_ins(root, log);
+    install_icons(root, log);
     register_classes(log);
     // Once, in a new root: what the user changes later stays as it is.
     const std::string seeded = private_folder(root) + "/shell-seeded";

@@ -5,7 +5,7 @@
 #include "associations.h"
 #include "process_object.h"
 #include "program_wire.h"
-#include "shortcut_text.h"
+#include "shell_paths.h"
 #include "start_report.h"
 
 #include "platform/shell.h"
@@ -26,36 +26,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-// A shortcut's command line, cut into its target and arguments.
-bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
-    UniqueFd file(open_beneath(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    struct stat st;
-    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    constexpr std::size_t kLargest = 4 * (program_wire::kMaxPath + program_wire::kMaxCommandLine);
-    std::string bytes(kLargest + 1, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        ssize_t n = read(file.get(), bytes.data() + size, bytes.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += std::size_t(n);
-    }
-    bytes.resize(size);
-    if (bytes.size() > kLargest)
-        return false;
-    const std::optional<std::u16string> line = decode_shortcut(bytes);
-    const std::optional<SplitCommand> split =
-        line ? split_command_line(*line) : std::optional<SplitCommand>();
-    if (!split)
-        return false;
-    target = split->program;
-    arguments = split->parameters;
-    return true;
-}
 
 void reap(std::shared_ptr<ProcessObject> process) {
     int status = 0;
@@ -98,28 +68,6 @@ HANDLE spawn_program(const std::string& host, const std::u16string& handheld,
     auto process = std::make_shared<ProcessObject>(pid, handheld);
     std::thread(reap, process).detach();
     return insert_handle(process);
-}
-
-// A bare name ("ctlpnl.exe", "ctlpnl") is a program of "\Windows". Other paths stay as given.
-std::u16string with_folder(const std::u16string& file) {
-    if (file.find(u'\\') != std::u16string::npos || file.find(u'/') != std::u16string::npos)
-        return file;
-    const std::u16string in_windows = u"\\Windows\\" + file;
-    if (file.find(u'.') == std::u16string::npos) {
-        auto program = map_path(in_windows + u".exe");
-        if (program && program->exists)
-            return in_windows + u".exe";
-    }
-    return in_windows;
-}
-
-// The extension of the last component, with its dot; empty when there is none.
-std::u16string_view extension_of(std::u16string_view path) {
-    const std::size_t slash = path.find_last_of(u"\\/");
-    const std::size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
-        return {};
-    return path.substr(dot);
 }
 
 // An existing entry at a handheld path, or the error that says why there is none.
