@@ -96,9 +96,9 @@ bool ShellLauncher::start(Server& server) {
     return spawn(true);
 }
 
-void ShellLauncher::reset(std::function<void(bool)> done) {
+bool ShellLauncher::reset(std::function<void(bool)> done) {
     if (reset_done_)
-        return done(false);
+        return false;
     log_.line("soft reset: every program is asked to close");
     std::vector<Delivery> out;
     WindowRegistry& windows = window_registry();
@@ -110,6 +110,7 @@ void ShellLauncher::reset(std::function<void(bool)> done) {
     reset_done_ = std::move(done);
     reset_deadline_ = Clock::now() + kCloseTime;
     restart_at_.reset();
+    return true;
 }
 
 void ShellLauncher::end_programs() {

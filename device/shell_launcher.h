@@ -21,8 +21,9 @@ public:
     // Starts the shell with its startup folder and keeps it running; false (logged) when it
     // cannot start.
     bool start(Server& server);
-    // The soft reset; `done` is called once the shell runs again (or could not).
-    void reset(std::function<void(bool)> done);
+    // The soft reset; `done` is called once the shell runs again (or could not). False, with
+    // `done` never called, while another reset is under way.
+    bool reset(std::function<void(bool)> done);
     pid_t pid() const { return pid_; }
 
 private:

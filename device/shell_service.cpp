@@ -94,9 +94,12 @@ public:
     void reset_verb(const std::vector<std::string>& args, ControlAnswer answer) {
         if (args.size() != 1)
             return answer(2, "reset takes no arguments\n");
-        shell_.reset([answer = std::move(answer)](bool started) {
-            answer(started ? 0 : 1, started ? "reset\n" : "reset; the shell did not start again\n");
-        });
+        ControlAnswer busy = answer;
+        if (!shell_.reset([answer = std::move(answer)](bool started) {
+                answer(started ? 0 : 1,
+                       started ? "reset\n" : "reset; the shell did not start again\n");
+            }))
+            busy(1, "a reset is under way already\n");
     }
 
 private:

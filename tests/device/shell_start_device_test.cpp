@@ -117,6 +117,12 @@ TEST_F(ShellStart, ButtonsRunTheirCommandReadAtThePressAndDevicectlRunOpensAsATa
 
 TEST_F(ShellStart, HoldKeyRunsItsShortcutAndAShortPressActsAsTheKey) {
     start("Smartphone", "176x220");
+    // Without a stylus, the home screen's left soft key opens the Start menu.
+    ASSERT_EQ(devicectl({"key", "soft1"}).exit_code, 0);
+    settle();
+    EXPECT_EQ(front_class(), "StartMenuWindow");
+    ASSERT_EQ(devicectl({"key", "back"}).exit_code, 0);
+    settle();
     Painter front({"0", "20", "176", "180", "FFFFFF"});
     ASSERT_EQ(devicectl({"key", "camera"}).exit_code, 0);
     EXPECT_EQ(front.line(), "main key down 0x7C");

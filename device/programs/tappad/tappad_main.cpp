@@ -57,15 +57,17 @@ void paint(HWND window) {
     }
     platform::gdi::fill_solid(dc, RECT{line.left, line.bottom, line.right, line.bottom + 1},
                               RGB(0x1F, 0x3A, 0x66));
-    // Each mark: a filled dot in a ring, the newest in red.
-    const int r = px(5);
+    // Each mark: a dot in a double ring, the newest in red.
+    const int r = px(7), dot = px(2);
     for (std::size_t i = 0; i < g_pad.marks.size(); ++i) {
         const POINT p = g_pad.marks[i];
         const COLORREF colour =
             i + 1 == g_pad.marks.size() ? RGB(0xD0, 0x20, 0x20) : RGB(0x1E, 0x4A, 0x9A);
-        platform::gdi::frame_rounded(dc, RECT{p.x - r, p.y - r, p.x + r + 1, p.y + r + 1}, colour);
-        platform::gdi::fill_solid(
-            dc, RECT{p.x - r / 2, p.y - r / 2, p.x + r / 2 + 1, p.y + r / 2 + 1}, colour);
+        for (int ring = r; ring > r - 2; --ring)
+            platform::gdi::frame_rounded(
+                dc, RECT{p.x - ring, p.y - ring, p.x + ring + 1, p.y + ring + 1}, colour);
+        platform::gdi::fill_solid(dc, RECT{p.x - dot, p.y - dot, p.x + dot + 1, p.y + dot + 1},
+                                  colour);
     }
     SelectObject(dc, old);
     DeleteObject(font);
