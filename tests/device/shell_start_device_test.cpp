@@ -2,6 +2,7 @@
 // the hold keys (Smartphone), devicectl run, the startup folder at a soft reset, and the shell
 // coming back when it ends.
 #include "tests/device/painter.h"
+#include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
 #include "tests/device/started_programs.h"
 
@@ -32,6 +33,13 @@ std::string front_class() {
     for (const Listed& w : windows())
         if (w.foreground)
             return w.class_name;
+    return {};
+}
+
+std::string front_title() {
+    for (const Listed& w : windows())
+        if (w.foreground)
+            return w.title;
     return {};
 }
 
@@ -77,6 +85,17 @@ TEST_F(ShellStart, StartMenuOpensByTapAndByKeyAndItsChoiceStartsItsTarget) {
     settle();
     EXPECT_EQ(started_programs(),
               (std::vector<std::string>{"\\Windows\\ctlpnl.exe", "\\Windows\\tappad.exe"}));
+
+    // The Tap pad marks each tap where it lands, the newest in red.
+    ASSERT_TRUE(eventually([] { return front_title() == "Tap pad"; }));
+    for (const char* y : {"100", "150", "200"})
+        ASSERT_EQ(devicectl({"tap", "120", y}).exit_code, 0);
+    settle();
+    const Picture picture = screenshot();
+    EXPECT_EQ(picture.at(120, 100), 0x1E4A9Au);
+    EXPECT_EQ(picture.at(120, 150), 0x1E4A9Au);
+    EXPECT_EQ(picture.at(120, 200), 0xD02020u);
+    EXPECT_EQ(picture.at(120, 125), 0xFFFFFFu);
 }
 
 void set_button(const char16_t* subkey, const std::u16string& command) {
@@ -141,15 +160,15 @@ TEST_F(ShellStart, SoftResetEndsTheProgramsAndRunsTheStartupFolderOnce) {
     start("PocketPC", "240x320");
     ASSERT_TRUE(SHCreateShortcut(u"\\Windows\\StartUp\\Pad.lnk", u"\\Windows\\tappad.exe"));
     ASSERT_EQ(devicectl({"run", "\\Windows\\ctlpnl.exe"}).exit_code, 0);
-    ASSERT_TRUE(eventually([] { return front_class() == "TalkmeshStandIn"; }));
+    ASSERT_TRUE(eventually([] { return front_title() == "Settings"; }));
     const std::string shell_before = windows().back().pid;
 
     const Finished reset = devicectl({"reset"});
     ASSERT_EQ(reset.exit_code, 0) << reset.out;
-    ASSERT_TRUE(eventually([] { return front_class() == "TapPad"; }));
+    ASSERT_TRUE(eventually([] { return front_title() == "Tap pad"; }));
     settle();
     for (const Listed& w : windows())
-        EXPECT_NE(w.class_name, "TalkmeshStandIn") << "the control panel was ended";
+        EXPECT_NE(w.title, "Settings") << "the control panel was ended";
     EXPECT_NE(windows().back().pid, shell_before) << "a new shell";
     EXPECT_EQ(started_programs(),
               (std::vector<std::string>{"\\Windows\\ctlpnl.exe", "\\Windows\\tappad.exe"}));

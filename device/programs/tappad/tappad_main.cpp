@@ -1,23 +1,18 @@
 // "Tap pad", "\Windows\tappad.exe": a page that draws a mark where it is tapped and counts the
 // taps, so taps a macro replays can be seen and checked. The title reads "Tap pad" and the count
 // shows on the page; the OK button closes it.
+#include "device/programs/stand_in/stand_in_window.h"
+
 #include "platform/src/gdi/plain_drawing.h"
 
-#include "platform/gdi.h"
-#include "platform/kernel.h"
-#include "platform/library.h"
-#include "platform/message.h"
+#include "platform/gdi_text.h"
 #include "platform/program_entry.h"
-#include "platform/shell.h"
-#include "platform/system.h"
-#include "platform/window.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr char16_t kClass[] = u"TapPad";
 // The marks kept on the page; older ones fade from it.
 constexpr std::size_t kMarks = 64;
 
@@ -33,11 +28,7 @@ int dpi_of(HDC dc) {
     return dpi > 0 ? dpi : 96;
 }
 
-void paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
+void paint(HDC dc, const RECT& client) {
     const int dpi = dpi_of(dc);
     const auto px = [dpi](int at_96) { return platform::gdi::scaled(at_96, dpi); };
     platform::gdi::fill_solid(dc, client, RGB(0xFF, 0xFF, 0xFF));
@@ -71,73 +62,17 @@ void paint(HWND window) {
     }
     SelectObject(dc, old);
     DeleteObject(font);
-    EndPaint(window, &ps);
 }
 
-RECT work_area() {
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return work;
-}
-
-LRESULT pad_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        ++g_pad.count;
-        g_pad.marks.push_back(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
-        if (g_pad.marks.size() > kMarks)
-            g_pad.marks.erase(g_pad.marks.begin());
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_SETTINGCHANGE:
-        if (wparam == SETTINGCHANGE_RESET) {
-            const RECT work = work_area();
-            MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top,
-                       TRUE);
-        }
-        return 0;
-    case WM_PAINT:
-        paint(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK)
-            DestroyWindow(window);
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
+void tap(POINT at) {
+    ++g_pad.count;
+    g_pad.marks.push_back(at);
+    if (g_pad.marks.size() > kMarks)
+        g_pad.marks.erase(g_pad.marks.begin());
 }
 
 } // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = pad_proc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kClass;
-    if (!RegisterClassW(&wc))
-        return 1;
-    const RECT work = work_area();
-    HWND window = CreateWindowExW(0, kClass, u"Tap pad", WS_VISIBLE, work.left, work.top,
-                                  work.right - work.left, work.bottom - work.top, nullptr, nullptr,
-                                  instance, nullptr);
-    if (!window)
-        return 1;
-    SHDoneButton(window, SHDB_SHOW);
-    SetForegroundWindow(window);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    return stand_in::run_page(stand_in::Page{u"Tap pad", paint, tap});
 }

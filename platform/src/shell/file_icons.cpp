@@ -12,14 +12,11 @@
 #include "platform/gdi.h"
 #include "platform/shell.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -33,23 +30,7 @@ std::optional<std::string> read_file(const std::u16string& path) {
     std::optional<HostPath> mapped = map_path(path);
     if (!mapped || !mapped->exists)
         return std::nullopt;
-    UniqueFd file(open_beneath(mapped->relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    struct stat st;
-    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        std::size_t(st.st_size) > kLargestPicture)
-        return std::nullopt;
-    std::string bytes(std::size_t(st.st_size), '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        const ssize_t n = read(file.get(), bytes.data() + size, bytes.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += std::size_t(n);
-    }
-    bytes.resize(size);
-    return bytes;
+    return read_small_file(mapped->relative, kLargestPicture);
 }
 
 std::optional<imaging::DecodedImage> read_picture(const std::u16string& path) {

@@ -31,13 +31,12 @@ std::u16string_view extension_of(std::u16string_view path) {
     return path.substr(dot);
 }
 
-bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
+std::optional<std::string> read_small_file(const std::string& relative, std::size_t largest) {
     UniqueFd file(open_beneath(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st;
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    constexpr std::size_t kLargest = 4 * (program_wire::kMaxPath + program_wire::kMaxCommandLine);
-    std::string bytes(kLargest + 1, '\0');
+        return std::nullopt;
+    std::string bytes(largest + 1, '\0');
     std::size_t size = 0;
     while (size < bytes.size()) {
         ssize_t n = read(file.get(), bytes.data() + size, bytes.size() - size);
@@ -48,9 +47,16 @@ bool read_shortcut(const std::string& relative, std::u16string& target, std::u16
         size += std::size_t(n);
     }
     bytes.resize(size);
-    if (bytes.size() > kLargest)
-        return false;
-    const std::optional<std::u16string> line = decode_shortcut(bytes);
+    if (bytes.size() > largest)
+        return std::nullopt;
+    return bytes;
+}
+
+bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
+    constexpr std::size_t kLargest = 4 * (program_wire::kMaxPath + program_wire::kMaxCommandLine);
+    const std::optional<std::string> bytes = read_small_file(relative, kLargest);
+    const std::optional<std::u16string> line =
+        bytes ? decode_shortcut(*bytes) : std::optional<std::u16string>();
     const std::optional<SplitCommand> split =
         line ? split_command_line(*line) : std::optional<SplitCommand>();
     if (!split)
