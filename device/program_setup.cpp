@@ -2,6 +2,7 @@
 
 #include "device/device_log.h"
 #include "device/root_folder.h"
+#include "device/shell_messages.h"
 
 #include "platform/file.h"
 #include "platform/registry.h"
@@ -212,8 +213,6 @@ constexpr Button kButtons[] = {
     {u"40C3", u"Internet Explorer", u"\\Windows\\iexplore.exe"},
     {u"40C4", u"Backlight", u"\\Windows\\backlight.exe"},
 };
-
-constexpr char16_t kButtonsKey[] = u"SOFTWARE\\Microsoft\\Shell\\Keys";
 
 bool set_string(HKEY key, const char16_t* name, const std::u16string& value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),

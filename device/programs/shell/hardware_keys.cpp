@@ -1,6 +1,7 @@
 #include "device/programs/shell/hardware_keys.h"
 
 #include "device/programs/shell/shell_open.h"
+#include "device/shell_messages.h"
 
 #include "platform/file.h"
 #include "platform/keys.h"
@@ -25,7 +26,7 @@ constexpr HoldKey kHoldKeys[] = {
 
 std::u16string button_subkey(UINT key) {
     constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    return std::u16string(kButtonsKey) + u"\\40" + kHex[(key >> 4) & 0xF] + kHex[key & 0xF];
+    return std::u16string(device::kButtonsKey) + u"\\40" + kHex[(key >> 4) & 0xF] + kHex[key & 0xF];
 }
 
 std::u16string read_default(const std::u16string& path) {

@@ -5,11 +5,6 @@
 
 namespace shell {
 
-// Registry key of the application buttons: one subkey per button, named "40" and the button's
-// virtual key in hex ("40C1" for VK_APP1), whose default value is the command line it runs
-// and whose "Name" and "Icon" ("file,index") describe it.
-inline constexpr char16_t kButtonsKey[] = u"SOFTWARE\\Microsoft\\Shell\\Keys";
-
 // An application button was pressed: its command, read now, is opened; none does nothing.
 void press_button(UINT virtual_key);
 // A hold key was held: its shortcut in "\Windows" is opened; none does nothing.

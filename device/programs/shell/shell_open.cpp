@@ -43,7 +43,7 @@ bool name_less(const Shortcut& a, const Shortcut& b) {
 
 } // namespace
 
-bool open_item(const std::u16string& path, const std::u16string& parameters, bool quiet) {
+bool open_item(const std::u16string& path, const std::u16string& parameters) {
     SHELLEXECUTEINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_FLAG_NO_UI;
@@ -53,11 +53,8 @@ bool open_item(const std::u16string& path, const std::u16string& parameters, boo
     info.nShow = SW_SHOWNORMAL;
     if (ShellExecuteEx(&info))
         return true;
-    const DWORD error = GetLastError();
-    if (!quiet) {
-        const std::u16string text = u"\"" + path + u"\" cannot be opened. " + reason(error);
-        MessageBoxW(nullptr, text.c_str(), u"Shell", MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
-    }
+    const std::u16string text = u"\"" + path + u"\" cannot be opened. " + reason(GetLastError());
+    MessageBoxW(nullptr, text.c_str(), u"Shell", MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
     return false;
 }
 

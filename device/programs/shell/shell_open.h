@@ -6,9 +6,9 @@
 
 namespace shell {
 
-// Opens a program, shortcut or document with its parameters. On failure the error box says why
-// (unless `quiet`); false then.
-bool open_item(const std::u16string& path, const std::u16string& parameters, bool quiet = false);
+// Opens a program, shortcut or document with its parameters. On failure the error box says why;
+// false then.
+bool open_item(const std::u16string& path, const std::u16string& parameters);
 
 // Opens a command line, cut into program and parameters as a shortcut's is. An empty line opens
 // nothing and shows no box; a damaged one shows the box.
