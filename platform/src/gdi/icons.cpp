@@ -3,8 +3,6 @@
 
 #include "platform/gdi.h"
 
-#include <algorithm>
-
 using namespace platform::gdi;
 
 BOOL DrawIconEx(HDC dc_handle, int x, int y, HICON icon_handle, int width, int height, UINT step,
