@@ -30,6 +30,9 @@ constexpr KeyName kNames[] = {
     {"star", VK_TSTAR},
     {"pound", VK_TPOUND},
     {"record", VK_TRECORD},
+    {"camera", VK_TCAMERA},
+    {"comm", VK_TCOMMMANAGER},
+    {"start", VK_LWIN},
     {"app1", VK_APP1},
     {"app2", VK_APP2},
     {"app3", VK_APP3},
@@ -134,7 +137,8 @@ std::optional<std::uint32_t> key_by_name(std::string_view name) {
 
 std::string key_names_help() {
     return "Keys: the handheld's buttons soft1, soft2, talk, end, home, back, action, up, down, "
-           "left, right, volumeup, volumedown, star, pound, record, app1 to app6; the keyboard's "
+           "left, right, volumeup, volumedown, star, pound, record, camera, comm (Comm Manager), "
+           "start, app1 to app6; the keyboard's "
            "enter, escape (esc), backspace, tab, space, shift, control (ctrl), f1 to f24, a "
            "letter or a digit; or a virtual key number 0x01 to 0xFE. Names take any case.";
 }

@@ -14,6 +14,7 @@
 #include "device/server.h"
 #include "device/settings_file.h"
 #include "device/shell_launcher.h"
+#include "device/shell_service.h"
 #include "device/window_service.h"
 
 #include "platform/src/wave/audio_wire.h"
@@ -122,7 +123,9 @@ int main(int argc, char** argv) {
     device::add_program_service(server, log);
     device::add_screen_service(server, log, open_display(*options, config.settings, log));
     device::ShellLauncher shell(*root, private_folder + "/device.log", log);
-    if (options->shell)
+    if (options->shell) {
         shell.start(server);
+        device::add_shell_service(server, shell);
+    }
     return server.run();
 }

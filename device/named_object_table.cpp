@@ -82,12 +82,21 @@ CreateResult NamedObjectTable::create_event(PeerId peer, bool manual_reset, bool
     });
 }
 
+namespace {
+
+std::shared_ptr<NamedObject> none_made(std::uint32_t& error) {
+    error = ERROR_FILE_NOT_FOUND;
+    return nullptr;
+}
+
+} // namespace
+
 CreateResult NamedObjectTable::open_event(PeerId peer, const std::u16string& name) {
-    return open_or_create(peer, ObjectKind::event, name,
-                          [](std::uint32_t& error) -> std::shared_ptr<NamedObject> {
-                              error = ERROR_FILE_NOT_FOUND;
-                              return nullptr;
-                          });
+    return open_or_create(peer, ObjectKind::event, name, none_made);
+}
+
+CreateResult NamedObjectTable::open_mutex(PeerId peer, const std::u16string& name) {
+    return open_or_create(peer, ObjectKind::mutex, name, none_made);
 }
 
 CreateResult NamedObjectTable::create_mapping(PeerId peer, std::uint32_t protection,

@@ -64,8 +64,9 @@ class NamedObjectTable {
 public:
     CreateResult create_mutex(PeerId peer, std::uint32_t thread, bool initial_owner,
                               const std::u16string& name);
-    // An existing event only: ERROR_FILE_NOT_FOUND when none has the name.
+    // An existing event or mutex only: ERROR_FILE_NOT_FOUND when none has the name.
     CreateResult open_event(PeerId peer, const std::u16string& name);
+    CreateResult open_mutex(PeerId peer, const std::u16string& name);
     CreateResult create_event(PeerId peer, bool manual_reset, bool initial_state,
                               const std::u16string& name);
     CreateResult create_mapping(PeerId peer, std::uint32_t protection, std::uint64_t size,

@@ -71,6 +71,14 @@ public:
     }
 
     void key(std::uint32_t virtual_key, bool down) override {
+        if (key_filter_ && key_filter_(virtual_key, down))
+            return;
+        key_to_foreground(virtual_key, down);
+    }
+
+    void set_key_filter(KeyFilter filter) { key_filter_ = std::move(filter); }
+
+    void key_to_foreground(std::uint32_t virtual_key, bool down) {
         const WindowEntry* e = foreground();
         if (!e)
             return;
@@ -394,6 +402,7 @@ private:
     Server& server_;
     DeviceLog& log_;
     std::unique_ptr<DisplayWindow> display_;
+    KeyFilter key_filter_;
     Screen screen_;
     std::vector<std::uint32_t> dark_;
     bool pen_down_ = false;
@@ -500,6 +509,14 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
                       [](Server&, const std::vector<std::string>& args, ControlAnswer answer) {
                           g_service->start_sync(args, std::move(answer));
                       }});
+}
+
+void set_key_filter(KeyFilter filter) {
+    g_service->set_key_filter(std::move(filter));
+}
+
+void key_to_foreground(std::uint32_t virtual_key, bool down) {
+    g_service->key_to_foreground(virtual_key, down);
 }
 
 } // namespace device

@@ -519,6 +519,13 @@ void Server::handle_frame(Peer& peer, const wire::Header& header, const std::uin
         wire::Writer w = created_reply(objects_.open_event(peer.id, name));
         return send(peer, reply_frame(w));
     }
+    case wire::Type::open_mutex: {
+        std::u16string name = r.text16(kMaxNameOnWire);
+        if (!r.done())
+            return malformed();
+        wire::Writer w = created_reply(objects_.open_mutex(peer.id, name));
+        return send(peer, reply_frame(w));
+    }
     case wire::Type::create_mapping: {
         std::uint32_t protection = r.u32();
         std::uint64_t size = r.u64();

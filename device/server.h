@@ -84,6 +84,7 @@ public:
     std::vector<PeerInfo> peers() const;
     const NamedObjectTable& objects() const { return objects_; }
     void request_stop(const std::string& why);
+    bool stopping() const { return stopping_; }
 
     // Serves requests of `type`, which no request of the named objects uses.
     void add_request_handler(std::uint16_t type, RequestHandler handler);

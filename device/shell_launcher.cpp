@@ -1,8 +1,13 @@
 #include "device/shell_launcher.h"
 
-#include "device/server.h"
+#include "device/shell_messages.h"
+#include "device/window_registry.h"
+#include "device/window_service.h"
+
+#include "platform/message.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,6 +19,21 @@
 extern char** environ;
 
 namespace device {
+namespace {
+
+// A shell that ends this soon after its start, three times running, is not started again.
+constexpr auto kQuickEnd = std::chrono::seconds(5);
+constexpr int kQuickEndsToGiveUp = 3;
+constexpr auto kRestartDelay = std::chrono::seconds(1);
+// How long programs have to close at a soft reset before they are ended.
+constexpr auto kCloseTime = std::chrono::seconds(3);
+
+std::string ending_of(int status) {
+    return WIFEXITED(status) ? "with exit code " + std::to_string(WEXITSTATUS(status))
+                             : "by signal " + std::to_string(WTERMSIG(status));
+}
+
+} // namespace
 
 std::string shell_program_path() {
     char buffer[4096];
@@ -24,7 +44,7 @@ std::string shell_program_path() {
     return exe.substr(0, exe.find_last_of('/') + 1) + "talkmesh-shell";
 }
 
-bool ShellLauncher::start(Server& server) {
+bool ShellLauncher::spawn(bool startup) {
     const std::string program = shell_program_path();
     if (::access(program.c_str(), X_OK) != 0) {
         log_.line("no shell at " + program + "; the screen has no title bar or desktop");
@@ -49,7 +69,8 @@ bool ShellLauncher::start(Server& server) {
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string argument0 = program;
-    char* argv[] = {argument0.data(), nullptr};
+    std::string argument1 = kStartupArgument;
+    char* argv[] = {argument0.data(), startup ? argument1.data() : nullptr, nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -64,19 +85,93 @@ bool ShellLauncher::start(Server& server) {
         log_.line("the shell " + program + " cannot start: " + std::strerror(error));
         return false;
     }
+    started_at_ = Clock::now();
     log_.line("the shell started as process " + std::to_string(pid_));
-    // Reaped at the loop's turns, so it never lingers as a zombie.
-    server.add_ticker([this](Clock::time_point now) -> std::optional<Clock::time_point> {
-        int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-            log_.line("the shell ended " +
-                      (WIFEXITED(status) ? "with exit code " + std::to_string(WEXITSTATUS(status))
-                                         : "by signal " + std::to_string(WTERMSIG(status))));
+    return true;
+}
+
+bool ShellLauncher::start(Server& server) {
+    server_ = &server;
+    server.add_ticker([this](Clock::time_point now) { return tick(now); });
+    return spawn(true);
+}
+
+bool ShellLauncher::reset(std::function<void(bool)> done) {
+    if (reset_done_)
+        return false;
+    log_.line("soft reset: every program is asked to close");
+    std::vector<Delivery> out;
+    WindowRegistry& windows = window_registry();
+    for (std::uint32_t hwnd : windows.order())
+        if (const WindowEntry* e = windows.find(hwnd); e && e->pid != pid_)
+            windows.post(hwnd, WM_CLOSE, 0, 0, out);
+    for (Delivery& d : out)
+        server_->send_to(d.peer, d.frame);
+    reset_done_ = std::move(done);
+    reset_deadline_ = Clock::now() + kCloseTime;
+    restart_at_.reset();
+    return true;
+}
+
+void ShellLauncher::end_programs() {
+    for (const PeerInfo& p : server_->peers())
+        if (p.role == platform::wire::Role::program && p.pid != pid_ && p.pid != ::getpid()) {
+            log_.line("soft reset: " + p.program + " (" + std::to_string(p.pid) +
+                      ") did not close and is ended");
+            ::kill(p.pid, SIGKILL);
+        }
+}
+
+std::optional<Clock::time_point> ShellLauncher::tick(Clock::time_point now) {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        if (reset_done_ || server_->stopping()) {
+            log_.line("the shell ended " + ending_of(status));
+        } else {
+            quick_ends_ = now - started_at_ < kQuickEnd ? quick_ends_ + 1 : 0;
+            if (quick_ends_ >= kQuickEndsToGiveUp) {
+                log_.line("the shell ended " + ending_of(status) + " " +
+                          std::to_string(quick_ends_) +
+                          " times right after its start; it is not started again");
+            } else {
+                log_.line("the shell ended " + ending_of(status) + "; it starts again");
+                restart_at_ = now + kRestartDelay;
+            }
+        }
+    }
+    if (restart_at_ && now >= *restart_at_) {
+        restart_at_.reset();
+        spawn(false);
+    }
+    if (reset_deadline_) {
+        bool others = false;
+        for (const PeerInfo& p : server_->peers())
+            others = others || (p.role == platform::wire::Role::program && p.pid != pid_ &&
+                                p.pid != ::getpid());
+        if (others && now < *reset_deadline_)
+            return now + std::chrono::milliseconds(50);
+        end_programs();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            log_.line("soft reset: the shell is ended");
             pid_ = 0;
         }
-        return pid_ > 0 ? std::optional(now + std::chrono::seconds(1)) : std::nullopt;
-    });
-    return true;
+        reset_deadline_.reset();
+        quick_ends_ = 0;
+        const bool started = spawn(true);
+        std::function<void(bool)> done = std::move(reset_done_);
+        reset_done_ = nullptr;
+        done(started);
+    }
+    std::optional<Clock::time_point> next;
+    if (pid_ > 0)
+        next = now + std::chrono::seconds(1);
+    if (restart_at_ && (!next || *restart_at_ < *next))
+        next = restart_at_;
+    return next;
 }
 
 } // namespace device

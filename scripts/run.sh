@@ -23,8 +23,11 @@ if ! "$bin/devicectl" status >/dev/null 2>&1; then
   started=1
   for _ in $(seq 100); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-"$root/Program Files/Talkmesh/Talkmesh.exe" &
-program_pid=$!
+# The shell opens it, as a tap on it would; a device running without its shell cannot.
+program='\Program Files\Talkmesh\Talkmesh.exe'
+if ! "$bin/devicectl" run "$program" >/dev/null 2>&1; then
+  "$root/Program Files/Talkmesh/Talkmesh.exe" &
+fi
 "$bin/devicectl" status || true
 if [ "$started" = 1 ]; then
   if [ "$desktop" = 1 ]; then
@@ -41,7 +44,9 @@ if [ "$started" = 1 ]; then
     done
     "$bin/devicectl" sync >/dev/null 2>&1 || true
     "$bin/devicectl" screenshot build/release/screen.png && echo "The screen: build/release/screen.png"
-    kill "$program_pid" 2>/dev/null || true
+    for pid in $("$bin/devicectl" started 2>/dev/null | awk -F'\t' '$2 ~ /Talkmesh\.exe$/ {print $1}'); do
+      kill "$pid" 2>/dev/null || true
+    done
     "$bin/devicectl" stop >/dev/null 2>&1 || true
   fi
 fi

@@ -199,8 +199,8 @@ TEST_F(DisplayWindowTest, KeyboardPlaysTheHandheldsKeys) {
     key(SDL_KEYDOWN, SDL_SCANCODE_UP);
     key(SDL_KEYDOWN, SDL_SCANCODE_UP, KMOD_NONE, true); // held: the handheld repeats downs
     key(SDL_KEYUP, SDL_SCANCODE_UP);
-    tap_key(SDL_SCANCODE_F11);      // not a handheld key
-    key(SDL_KEYUP, SDL_SCANCODE_W); // released without a press here
+    tap_key(SDL_SCANCODE_PRINTSCREEN); // not a handheld key
+    key(SDL_KEYUP, SDL_SCANCODE_W);    // released without a press here
     for (SDL_Scancode editing :
          {SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME, SDL_SCANCODE_END})
         key(SDL_KEYDOWN, editing);

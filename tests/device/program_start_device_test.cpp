@@ -118,7 +118,7 @@ protected:
 
 TEST_F(ProgramStartDevice, EveryKindOfStartIsRecordedWithItsVerbatimCommandLine) {
     write("/Program Files/Zarni/Talkmesh/Talkmesh Help.htm", "<html></html>");
-    write("/Windows/Start Menu/Programs/Settings.lnk", "24#\\Windows\\ctlpnl.exe x,1,2");
+    write("/Windows/Start Menu/Programs/Settings.lnk", "25#\\Windows\\ctlpnl.exe x,1,2");
     struct Case {
         std::u16string file, parameters;
         std::string program, line;

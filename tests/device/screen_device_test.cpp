@@ -5,6 +5,8 @@
 #include "tests/device/painter.h"
 #include "tests/device/screen_picture.h"
 
+#include "platform/kernel.h"
+
 #include <cstdint>
 #include <sstream>
 #include <vector>
@@ -165,6 +167,18 @@ TEST_F(ScreenDevice, SyncGivesUpOnAProgramThatStopsTakingMessagesAndNamesIt) {
     EXPECT_EQ(sync.exit_code, 1);
     EXPECT_NE(sync.err.find("(" + std::to_string(window.pid()) + ")"), std::string::npos)
         << sync.err;
+}
+
+TEST_F(ScreenDevice, SyncCountsAWindowThreadWaitingOnAnEventAsIdle) {
+    Painter window({"0", "0", "50", "50", "FFFFFF"});
+    window.tell("wait Go");
+    EXPECT_EQ(window.line(), "waiting");
+    const Finished sync = devicectl({"sync", "30"});
+    EXPECT_EQ(sync.exit_code, 0) << sync.err;
+    Handle go(CreateEventW(nullptr, TRUE, FALSE, u"Go"));
+    ASSERT_TRUE(go);
+    ASSERT_TRUE(SetEvent(go.get()));
+    EXPECT_EQ(window.line(), "waited");
 }
 
 TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {

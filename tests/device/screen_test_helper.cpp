@@ -4,7 +4,8 @@
 // changes of the screen ("setting 0x3002 320x240") and commands ("main command 0x01"). Lines on
 // its standard input steer it: "capture" (the main window takes the pen), "colour RRGGBB"
 // (repaint), "ok show|hide" (the title bar's OK button), "title TEXT", "hang" (its window thread
-// stops taking messages), "quit". Words after the colour: "child" (a child window over the lower
+// stops taking messages), "wait NAME" (its window thread waits for the named event, outside its
+// message loop), "quit". Words after the colour: "child" (a child window over the lower
 // half), "topmost" and "noactivate" (the main window's extended styles).
 //   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child] [topmost] [noactivate]
 #include "tests/device/helper_input.h"
@@ -121,7 +122,16 @@ bool on_line(const std::string& line) {
         for (;;)
             pause();
     }
-    if (line == "ok show" || line == "ok hide") {
+    if (line.rfind("wait ", 0) == 0) {
+        std::u16string name;
+        for (char c : line.substr(5))
+            name += char16_t(static_cast<unsigned char>(c));
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        say("waiting");
+        WaitForSingleObject(event, INFINITE);
+        CloseHandle(event);
+        say("waited");
+    } else if (line == "ok show" || line == "ok hide") {
         SHDoneButton(g_main, line == "ok show" ? SHDB_SHOW : SHDB_HIDE);
         say("ok changed");
     } else if (line.rfind("title ", 0) == 0) {

@@ -76,8 +76,8 @@ TEST_F(ShellExecute, ProgramGetsTheParametersAsOneUnchangedArgument) {
 }
 
 TEST_F(ShellExecute, ShortcutStartsItsTargetWithItsArgumentsThenTheParameters) {
-    write_host(root.host_path("/Windows/Start Menu/Echo.lnk"), "21#\"\\Windows\\echo.exe\" -x\r\n");
-    write_host(root.host_path("/Windows/Start Menu/Bare.lnk"), "16#\\Windows\\echo.exe");
+    write_host(root.host_path("/Windows/Start Menu/Echo.lnk"), "22#\"\\Windows\\echo.exe\" -x\r\n");
+    write_host(root.host_path("/Windows/Start Menu/Bare.lnk"), "17#\\Windows\\echo.exe");
     EXPECT_EQ(run(u"\\Windows\\Start Menu\\Echo.lnk", u"auto"), 7u);
     EXPECT_EQ(arguments(), "1|-x auto");
     EXPECT_EQ(run(u"\\Windows\\Start Menu\\Echo.lnk", u""), 7u);
@@ -89,7 +89,7 @@ TEST_F(ShellExecute, ShortcutStartsItsTargetWithItsArgumentsThenTheParameters) {
 TEST_F(ShellExecute, RefusedStartsSayWhy) {
     write_host(root.host_path("/My Documents/note.txt"), "hello");
     write_host(root.host_path("/Windows/broken.lnk"), "no number");
-    write_host(root.host_path("/Windows/gone.lnk"), "16#\\Windows\\gone.exe");
+    write_host(root.host_path("/Windows/gone.lnk"), "17#\\Windows\\gone.exe");
     struct Case {
         const char16_t* file;
         DWORD error;

@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         // A program of the Start menu to be started by voice.
         write_file(root_.host_path("/Windows/Start Menu/Calendar.lnk"),
-                   "24#\\Windows\\ctlpnl.exe calendar");
+                   "28#\\Windows\\ctlpnl.exe calendar");
         device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
                                                  "--shell", "off"});
         // The Document of this process works in the installed program's folder, under a name

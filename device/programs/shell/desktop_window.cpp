@@ -1,7 +1,10 @@
 #include "device/programs/shell/desktop_window.h"
 
 #include "device/programs/shell/shell_look.h"
+#include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/work_area.h"
+
+#include "platform/keys.h"
 
 namespace shell {
 namespace {
@@ -28,6 +31,11 @@ LRESULT desktop_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETTINGCHANGE:
         if (wparam == SETTINGCHANGE_RESET)
             place(window);
+        return 0;
+    case WM_KEYDOWN:
+        // The home screen's left soft key: the Start menu, the one way there without a stylus.
+        if (wparam == VK_TSOFT1)
+            StartMenu::toggle(true);
         return 0;
     case WM_CLOSE:
         return 0; // the desktop stays for as long as the shell runs

@@ -1,10 +1,14 @@
 // The handheld's shell, "\Windows\shell32.exe": the Desktop under every window, the title
-// strip along the top of the screen and the menu-bar strip along the bottom. The device starts it
-// when it starts; it ends with the device.
+// strip along the top of the screen with its Start menu, and the menu-bar strip along the
+// bottom; it serves the buttons the device hands it. The device starts it when it starts (with
+// "--startup": the startup folder's shortcuts are opened) and again whenever it ends.
 #include "device/programs/shell/bottom_strip.h"
 #include "device/programs/shell/desktop_window.h"
+#include "device/programs/shell/hardware_keys.h"
 #include "device/programs/shell/input_panel_window.h"
+#include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/title_strip.h"
+#include "device/shell_messages.h"
 
 #include "platform/kernel.h"
 #include "platform/library.h"
@@ -24,11 +28,12 @@ bool smartphone() {
 
 } // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
     if (!shell::DesktopWindow::register_class(instance) ||
         !shell::TitleStrip::register_class(instance) ||
         !shell::BottomStrip::register_class(instance) ||
-        !shell::InputPanelWindow::register_class(instance)) {
+        !shell::InputPanelWindow::register_class(instance) ||
+        !shell::StartMenu::register_class(instance)) {
         std::fputs("shell: the window classes cannot be registered\n", stderr);
         return 1;
     }
@@ -37,11 +42,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     shell::BottomStrip::create(instance);
     if (!smartphone())
         shell::InputPanelWindow::create(instance);
+    // The Start menu under the title strip, which stays the topmost window.
+    HWND menu = shell::StartMenu::create(instance);
     HWND strip = shell::TitleStrip::create(instance, smartphone(), desktop);
-    if (!desktop || !strip) {
-        std::fputs("shell: the desktop or the title strip cannot be made\n", stderr);
+    if (!desktop || !strip || !menu) {
+        std::fputs("shell: the desktop, the title strip or the Start menu cannot be made\n",
+                   stderr);
         return 1;
     }
+    const std::u16string startup(device::kStartupArgument,
+                                 device::kStartupArgument + sizeof device::kStartupArgument - 1);
+    if (command_line && command_line == startup)
+        shell::open_startup_folder();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

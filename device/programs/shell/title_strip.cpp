@@ -1,8 +1,13 @@
 #include "device/programs/shell/title_strip.h"
 
+#include "device/programs/shell/hardware_keys.h"
 #include "device/programs/shell/shell_look.h"
+#include "device/programs/shell/shell_open.h"
+#include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/work_area.h"
+#include "device/shell_messages.h"
 
+#include "platform/keys.h"
 #include "platform/shell.h"
 
 namespace shell {
@@ -15,6 +20,7 @@ constexpr WPARAM kTrayRedrawTitle = 4;
 
 // What the strip shows, kept in the window's user data.
 struct StripState {
+    bool smartphone = false;
     HWND desktop = nullptr;
     HWND foreground = nullptr;
     std::u16string title;
@@ -34,6 +40,35 @@ RECT ok_rect(const RECT& client) {
     const int width = height * 3 / 2;
     return RECT{client.right - width - margin, client.top + margin, client.right - margin,
                 client.bottom - margin};
+}
+
+// The start mark's place at the strip's left end; a tap there opens the Start menu.
+RECT start_rect(const RECT& client) {
+    const int height = client.bottom - client.top;
+    return RECT{client.left, client.top, client.left + height * 3 / 2, client.bottom};
+}
+
+// What the device hands the shell: a button it serves, or something to open.
+void on_key(const StripState& state, UINT key) {
+    if (state.smartphone) {
+        if (is_hold_key(key))
+            hold_key(key);
+        return;
+    }
+    if (key == VK_LWIN)
+        StartMenu::toggle(true);
+    else if (key >= VK_APP1 && key <= VK_APP6)
+        press_button(key);
+}
+
+void on_open(const COPYDATASTRUCT& data) {
+    if (data.dwData != device::kShellOpen || data.cbData % 2 != 0 || !data.lpData)
+        return;
+    const std::u16string text(static_cast<const char16_t*>(data.lpData), data.cbData / 2);
+    const std::size_t nul = text.find(u'\0');
+    if (nul == std::u16string::npos)
+        return;
+    open_item(text.substr(0, nul), text.substr(nul + 1));
 }
 
 void read_foreground(HWND window, StripState& state) {
@@ -144,9 +179,21 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_KEYDOWN:
+        if (state)
+            on_key(*state, UINT(wparam));
+        return 0;
+    case WM_COPYDATA:
+        if (lparam)
+            on_open(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
+        return TRUE;
     case WM_LBUTTONDOWN: {
         RECT client;
         GetClientRect(window, &client);
+        if (inside(start_rect(client), lparam)) {
+            StartMenu::toggle(false);
+            return 0;
+        }
         if (state && state->ok && inside(ok_rect(client), lparam)) {
             state->pressed = state->inside = true;
             SetCapture(window);
@@ -214,6 +261,7 @@ HWND TitleStrip::create(HINSTANCE instance, bool smartphone, HWND desktop) {
         return nullptr;
     if (StripState* state = state_of(window)) {
         state->desktop = desktop;
+        state->smartphone = smartphone;
         refresh(window, *state);
     }
     RegisterTaskBar(window);

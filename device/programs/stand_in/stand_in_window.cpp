@@ -25,12 +25,9 @@ struct Texts {
 };
 
 Texts g_texts;
+Page g_page;
 
-void paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
+void paint_texts(HDC dc, const RECT& client) {
     HBRUSH white = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
     FillRect(dc, &client, white);
     DeleteObject(white);
@@ -58,7 +55,6 @@ void paint(HWND window) {
     SelectObject(dc, old);
     DeleteObject(heading);
     DeleteObject(body);
-    EndPaint(window, &ps);
 }
 
 RECT work_area() {
@@ -78,8 +74,20 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
                        TRUE);
         }
         return 0;
-    case WM_PAINT:
-        paint(window);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        g_page.paint(dc, client);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (g_page.tap) {
+            g_page.tap(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            InvalidateRect(window, nullptr, FALSE);
+        }
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -106,6 +114,11 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 int run_window(const std::u16string& title, const std::u16string& heading,
                const std::u16string& detail) {
     g_texts = Texts{heading, detail};
+    return run_page(Page{title, paint_texts, nullptr});
+}
+
+int run_page(const Page& page) {
+    g_page = page;
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};
     wc.lpfnWndProc = window_proc;
@@ -114,7 +127,7 @@ int run_window(const std::u16string& title, const std::u16string& heading,
     if (!RegisterClassW(&wc))
         return 1;
     const RECT work = work_area();
-    HWND window = CreateWindowExW(0, kClass, title.c_str(), WS_VISIBLE, work.left, work.top,
+    HWND window = CreateWindowExW(0, kClass, page.title.c_str(), WS_VISIBLE, work.left, work.top,
                                   work.right - work.left, work.bottom - work.top, nullptr, nullptr,
                                   instance, nullptr);
     if (!window)

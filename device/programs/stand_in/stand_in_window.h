@@ -1,12 +1,24 @@
 #pragma once
-// The window of a small stand-in system program (control panels, the browser): the work area
-// filled with the program's title and a line of text, closed by its OK button or WM_CLOSE.
+// The window of a small stand-in system program (control panels, the browser, the Tap pad): the
+// work area filled with the program's page, closed by its OK button or WM_CLOSE.
+#include "platform/gdi.h"
+
 #include <string>
 
 namespace stand_in {
 
-// Shows the window titled `title`, with `heading` and `detail` written on it, and serves it
-// until it closes. The program's exit code.
+// A page: the window's title, its painting of the client area, and what a tap does (the page is
+// painted again after it); no tap handler: taps do nothing.
+struct Page {
+    std::u16string title;
+    void (*paint)(HDC dc, const RECT& client) = nullptr;
+    void (*tap)(POINT at) = nullptr;
+};
+
+// Shows the page and serves it until it closes. The program's exit code.
+int run_page(const Page& page);
+
+// A page titled `title`, with `heading` and `detail` written on it.
 int run_window(const std::u16string& title, const std::u16string& heading,
                const std::u16string& detail);
 

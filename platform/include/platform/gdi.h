@@ -190,5 +190,11 @@ PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 // Programs carry no icon resources here: always null (ERROR_RESOURCE_NAME_NOT_FOUND), which
 // window classes accept as "no icon".
 PLATFORM_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+#define DI_NORMAL 0x0003u
+// Draws an icon at (x, y), stretched to width x height (0 x 0: its own size), its transparent
+// parts leaving the DC's pixels. Only DI_NORMAL; `step` and `flicker_brush` must be 0 and null.
+PLATFORM_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
+                             HBRUSH flicker_brush, UINT flags);
+PLATFORM_API BOOL DestroyIcon(HICON icon);
 PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 PLATFORM_API HCURSOR GetCursor();

@@ -80,6 +80,8 @@ PLATFORM_API BOOL PulseEvent(HANDLE event);
 PLATFORM_API HANDLE OpenEventW(DWORD access, BOOL inherit, LPCWSTR name);
 PLATFORM_API HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner,
                                  LPCWSTR name);
+// A mutex that exists already, not taken; null (ERROR_FILE_NOT_FOUND) when no mutex has the name.
+PLATFORM_API HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 PLATFORM_API BOOL ReleaseMutex(HANDLE mutex);
 
 // ---- interlocked ----

@@ -94,6 +94,7 @@
 //   direction pad             VK_TUP .. VK_TRIGHT     volume up and down    VK_TVOLUMEUP, ..DOWN
 //   star and pound            VK_TSTAR, VK_TPOUND     home                  VK_THOME
 //   record                    VK_TRECORD              application buttons   VK_APP1 .. VK_APP6
+//   camera                    VK_TCAMERA              Comm Manager          VK_TCOMMMANAGER
 #define VK_TSOFT1 VK_F1
 #define VK_TSOFT2 VK_F2
 #define VK_TTALK VK_F3
@@ -110,6 +111,8 @@
 #define VK_TSTAR VK_F8
 #define VK_TPOUND VK_F9
 #define VK_TRECORD VK_F10
+#define VK_TCAMERA VK_F13
+#define VK_TCOMMMANAGER VK_F14
 #define VK_APP1 0xC1
 #define VK_APP2 0xC2
 #define VK_APP3 0xC3

@@ -1,6 +1,7 @@
 #pragma once
 // The shell: special folders and starting programs and documents.
 #include "platform/com.h"
+#include "platform/gdi_types.h"
 #include "platform/kernel.h"
 #include "platform/window.h"
 
@@ -55,6 +56,45 @@ using LPSHELLEXECUTEINFO = SHELLEXECUTEINFO*;
 // ERROR_FILENAME_EXCED_RANGE (a name over 260 characters), ERROR_INVALID_PARAMETER (a command
 // line over 32767). The device records every start and logs every refusal.
 PLATFORM_API BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);
+
+// Writes a new shortcut file to `target`, a command line (a program, quoted when it holds
+// blanks, and its arguments), in the form ShellExecuteEx and the system's text reader both read.
+// FALSE when the file exists already (ERROR_FILE_EXISTS) or cannot be written.
+PLATFORM_API BOOL SHCreateShortcut(LPCWSTR shortcut, LPCWSTR target);
+
+// ---- file icons ----
+#define SHGFI_ICON 0x000000100u
+#define SHGFI_SYSICONINDEX 0x000004000u
+#define SHGFI_SMALLICON 0x000000001u
+
+struct SHFILEINFO {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+};
+
+// The system image list: one small icon per kind of file.
+#define SHELL_ICON_FOLDER 0
+#define SHELL_ICON_PROGRAM 1
+#define SHELL_ICON_DOCUMENT 2
+#define SHELL_ICON_WEB_PAGE 3
+#define SHELL_ICON_CABINET 4
+#define SHELL_ICON_NONE 5
+
+// With SHGFI_SYSICONINDEX: iIcon gets the index of the file's kind in the system image list - a
+// folder, a program (".exe"), a shortcut by its target's kind, a document by its class (a web
+// page, a cabinet, any other document with an open command) - or SHELL_ICON_NONE for a damaged
+// shortcut or a document no program opens. With SHGFI_ICON (and SHGFI_SMALLICON; large icons are
+// the small ones) hIcon gets a new icon of that kind, null for SHELL_ICON_NONE; the caller
+// destroys it with DestroyIcon. Answers nonzero, or 0 when the file does not exist, `info` is
+// null or `size` too small.
+PLATFORM_API DWORD_PTR SHGetFileInfo(LPCWSTR path, DWORD attributes, SHFILEINFO* info, UINT size,
+                                     UINT flags);
+
+// Reads a BMP file into a new 32-bit DIB section; null when it is missing or no picture.
+PLATFORM_API HBITMAP SHLoadDIBitmap(LPCWSTR path);
 
 // ---- the title bar's OK button ----
 #define SHDB_SHOW 0x0001

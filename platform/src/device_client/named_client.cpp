@@ -149,6 +149,12 @@ HANDLE open_event(LPCWSTR name) {
         FALSE);
 }
 
+HANDLE open_mutex(LPCWSTR name) {
+    return create_sync(
+        SyncKind::mutex, wire::Type::open_mutex, name, [](wire::Writer&, BOOL, BOOL) {}, FALSE,
+        FALSE);
+}
+
 NamedSyncObject* as_sync(ExternalWaitable& object, SyncKind kind) {
     auto* sync = dynamic_cast<NamedSyncObject*>(&object);
     if (!sync || sync->kind != kind) {
@@ -290,7 +296,7 @@ namespace platform {
 const NamedObjectProvider& device_named_objects() {
     static const NamedObjectProvider provider = {
         device::create_mutex, device::release_mutex,  device::create_event, device::event_modify,
-        device::wait_many,    device::create_mapping, device::open_event,
+        device::wait_many,    device::create_mapping, device::open_event,   device::open_mutex,
     };
     return provider;
 }

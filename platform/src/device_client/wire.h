@@ -61,6 +61,9 @@ enum class Type : std::uint16_t {
     // Menus area. open_event: name text16 -> as create_event's reply; ERROR_FILE_NOT_FOUND when
     // no event has the name.
     open_event = 11,
+    // open_mutex: name text16 -> as create_mutex's reply; ERROR_FILE_NOT_FOUND when no mutex has
+    // the name.
+    open_mutex = 12,
 };
 
 enum class Role : std::uint8_t { program = 0, control = 1 };

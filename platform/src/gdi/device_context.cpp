@@ -116,6 +116,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object_handle) {
             region = std::static_pointer_cast<RegionObject>(object);
             break;
         case ObjectKind::DeviceContext:
+        case ObjectKind::Icon:
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
@@ -128,7 +129,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object_handle) {
 BOOL DeleteObject(HGDIOBJ handle) {
     std::lock_guard<std::mutex> guard(gdi_mutex());
     auto object = lookup_object_locked(handle);
-    if (!object || object->kind() == ObjectKind::DeviceContext) {
+    if (!object || object->kind() == ObjectKind::DeviceContext ||
+        object->kind() == ObjectKind::Icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

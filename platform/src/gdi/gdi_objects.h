@@ -11,7 +11,7 @@
 
 namespace platform::gdi {
 
-enum class ObjectKind { Bitmap, Brush, Pen, Font, Region, DeviceContext };
+enum class ObjectKind { Bitmap, Brush, Pen, Font, Region, DeviceContext, Icon };
 
 class GdiObject {
 public:
@@ -46,6 +46,17 @@ public:
     int style;
     int width;
     COLORREF colour;
+};
+
+// An icon: its pixels with their opacity, 0xAARRGGBB, rows top-down.
+class IconObject : public GdiObject {
+public:
+    IconObject(int w, int h, std::vector<std::uint32_t> p)
+        : width(w), height(h), pixels(std::move(p)) {}
+    ObjectKind kind() const override { return ObjectKind::Icon; }
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
 };
 
 class RegionObject : public GdiObject {

@@ -19,6 +19,8 @@ struct NamedObjectProvider {
     HANDLE (*create_mapping)(DWORD protection, ULONGLONG size, LPCWSTR name);
     // An existing event of that name (ERROR_FILE_NOT_FOUND when there is none); may be null.
     HANDLE (*open_event)(LPCWSTR name);
+    // An existing mutex of that name, likewise; may be null.
+    HANDLE (*open_mutex)(LPCWSTR name);
 };
 
 void set_named_object_provider(const NamedObjectProvider* provider);

@@ -1,4 +1,5 @@
 // Critical sections, local events and mutexes, and waits on local objects.
+#include "blocked_waits.h"
 #include "clock.h"
 #include "handle_table.h"
 #include "named_objects.h"
@@ -149,20 +150,33 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state
     return insert_handle(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
 }
 
-HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
+namespace {
+
+// Opens an existing named object through the provider's `open` (null when it has none).
+HANDLE open_existing(HANDLE (*const NamedObjectProvider::*open)(LPCWSTR), LPCWSTR name) {
     if (!name || !*name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const NamedObjectProvider* provider = named_object_provider();
-    if (!provider->open_event) {
+    if (!(provider->*open)) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;
     }
-    HANDLE event = provider->open_event(name);
-    if (event)
+    HANDLE object = (provider->*open)(name);
+    if (object)
         SetLastError(ERROR_SUCCESS);
-    return event;
+    return object;
+}
+
+} // namespace
+
+HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
+    return open_existing(&NamedObjectProvider::open_event, name);
+}
+
+HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
+    return open_existing(&NamedObjectProvider::open_mutex, name);
 }
 
 BOOL EventModify(HANDLE event, DWORD function) {
@@ -274,6 +288,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all,
         }
         objects.push_back(std::move(waitable));
     }
+    // A window thread blocked here counts as idle while it waits.
+    const BlockedInWait blocked(milliseconds != 0);
     if (!named.empty()) {
         // Named objects are decided by the device; a set mixing them with local ones cannot be.
         if (named.size() != count) {

@@ -32,12 +32,19 @@ std::optional<std::u16string> default_value(const std::u16string& key_path) {
 
 } // namespace
 
-std::optional<std::u16string> open_command(std::u16string_view extension) {
+std::optional<std::u16string> document_class(std::u16string_view extension) {
     if (extension.size() < 2 || extension.front() != u'.' ||
         extension.find(u'\\') != std::u16string_view::npos)
         return std::nullopt;
     std::optional<std::u16string> class_name = default_value(std::u16string(extension));
     if (!class_name || class_name->find(u'\\') != std::u16string::npos)
+        return std::nullopt;
+    return class_name;
+}
+
+std::optional<std::u16string> open_command(std::u16string_view extension) {
+    std::optional<std::u16string> class_name = document_class(extension);
+    if (!class_name)
         return std::nullopt;
     return default_value(*class_name + u"\\Shell\\Open\\Command");
 }

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The class of documents with this extension (".htm": "htmlfile"), or nothing when none is set.
+std::optional<std::u16string> document_class(std::u16string_view extension);
+
 // The open command of documents with this extension (".htm"), or nothing when none is set.
 std::optional<std::u16string> open_command(std::u16string_view extension);
 

@@ -5,6 +5,7 @@
 #include "associations.h"
 #include "process_object.h"
 #include "program_wire.h"
+#include "shell_paths.h"
 #include "start_report.h"
 
 #include "platform/shell.h"
@@ -25,54 +26,6 @@ extern char** environ;
 
 namespace platform {
 namespace {
-
-// A shortcut holds "<n>#<command line>"; the command line is a target, quoted or not, and
-// its arguments.
-bool read_shortcut(const std::string& relative, std::u16string& target, std::u16string& arguments) {
-    UniqueFd file(open_beneath(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    struct stat st;
-    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    constexpr std::size_t kLargest = 4096;
-    std::string bytes(kLargest + 1, '\0');
-    std::size_t size = 0;
-    while (size < bytes.size()) {
-        ssize_t n = read(file.get(), bytes.data() + size, bytes.size() - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += std::size_t(n);
-    }
-    bytes.resize(size);
-    if (bytes.size() > kLargest)
-        return false;
-    std::size_t hash = bytes.find('#');
-    if (hash == std::string::npos || hash == 0)
-        return false;
-    for (std::size_t i = 0; i < hash; ++i)
-        if (bytes[i] < '0' || bytes[i] > '9')
-            return false;
-    std::u16string line = from_utf8(bytes.substr(hash + 1));
-    while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
-        line.pop_back();
-    if (line.empty())
-        return false;
-    if (line[0] == u'"') {
-        std::size_t close = line.find(u'"', 1);
-        if (close == std::u16string::npos)
-            return false;
-        target = line.substr(1, close - 1);
-        arguments = line.substr(close + 1);
-    } else {
-        std::size_t space = line.find(u' ');
-        target = line.substr(0, space);
-        arguments = space == std::u16string::npos ? u"" : line.substr(space + 1);
-    }
-    while (!arguments.empty() && arguments.front() == u' ')
-        arguments.erase(0, 1);
-    return !target.empty();
-}
 
 void reap(std::shared_ptr<ProcessObject> process) {
     int status = 0;
@@ -115,28 +68,6 @@ HANDLE spawn_program(const std::string& host, const std::u16string& handheld,
     auto process = std::make_shared<ProcessObject>(pid, handheld);
     std::thread(reap, process).detach();
     return insert_handle(process);
-}
-
-// A bare name ("ctlpnl.exe", "ctlpnl") is a program of "\Windows". Other paths stay as given.
-std::u16string with_folder(const std::u16string& file) {
-    if (file.find(u'\\') != std::u16string::npos || file.find(u'/') != std::u16string::npos)
-        return file;
-    const std::u16string in_windows = u"\\Windows\\" + file;
-    if (file.find(u'.') == std::u16string::npos) {
-        auto program = map_path(in_windows + u".exe");
-        if (program && program->exists)
-            return in_windows + u".exe";
-    }
-    return in_windows;
-}
-
-// The extension of the last component, with its dot; empty when there is none.
-std::u16string_view extension_of(std::u16string_view path) {
-    const std::size_t slash = path.find_last_of(u"\\/");
-    const std::size_t dot = path.find_last_of(u'.');
-    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
-        return {};
-    return path.substr(dot);
 }
 
 // An existing entry at a handheld path, or the error that says why there is none.

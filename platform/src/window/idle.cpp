@@ -1,5 +1,6 @@
 // Whether the process's window threads have run out of work, so that what the screen shows
 // stays as it is until new input or a timer comes; and the wait that marks a thread as such.
+#include "../kernel/blocked_waits.h"
 #include "../kernel/clock.h"
 #include "engine.h"
 #include "platform/kernel.h"
@@ -50,7 +51,7 @@ bool process_idle_locked() {
             return false;
         if (!queue->timers.empty() && queue->timers.begin()->due <= now)
             return false;
-        if (window_threads.count(thread) && !queue->waiting)
+        if (window_threads.count(thread) && !queue->waiting && !blocked_in_wait_locked(thread))
             return false;
     }
     return true;

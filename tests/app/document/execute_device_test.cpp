@@ -173,10 +173,10 @@ void set_maker_text(const test_support::TempDeviceRoot& root, const std::string&
 
 TEST_F(ExecuteDevice, SystemCommandsAndStartMenuLinksStartTheirProgramsWithTheirCommandLines) {
     write_host_file(root_.host_path("/Windows/Start Menu/Programs/Settings.lnk"),
-                    "24#\\Windows\\ctlpnl.exe x,1,2");
+                    "25#\\Windows\\ctlpnl.exe x,1,2");
     write_host_file(root_.host_path("/Program Files/Zarni/Talkmesh/Talkmesh Help.htm"), "<html/>");
     write_host_file(root_.host_path("/Windows/Start Menu/Help.lnk"),
-                    "48#\"\\Program Files\\Zarni\\Talkmesh\\Talkmesh Help.htm\"");
+                    "49#\"\\Program Files\\Zarni\\Talkmesh\\Talkmesh Help.htm\"");
     struct Case {
         const char* maker; // empty: the device's own text, of no listed model
         const char* link;

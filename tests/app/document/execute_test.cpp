@@ -70,7 +70,7 @@ protected:
         started_.program("/Windows/notes.exe", "notes");
         started_.program("/Windows/planted.exe", "planted");
         write_host_file(root_.host_path("/Windows/Start Menu/Notes.lnk"),
-                        "19#\\Windows\\notes.exe today");
+                        "24#\\Windows\\notes.exe today");
         write_host_file(root_.host_path("/Windows/Start Menu/Programs/Planted.lnk"),
                         "21#\\Windows\\planted.exe");
     }

@@ -1,0 +1,20 @@
+#pragma once
+// What the device hands its shell, through the shell's taskbar window:
+//   WM_KEYDOWN and WM_KEYUP, posted, wParam the key: a button the shell serves (on Pocket PC the
+//     application buttons and Start; on Smartphone a hold key held past the hold time, key down
+//     only).
+//   WM_COPYDATA, sent, dwData kShellOpen, the data a UTF-16 path, a NUL and the parameters:
+//     opened as a tap in a file list opens it (devicectl run).
+// The shell started with kStartupArgument opens the startup folder's shortcuts.
+// The application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button,
+// named "40" and the button's virtual key in hex ("40C1" for VK_APP1), whose default value is the
+// command line it runs and whose "Name" and "Icon" ("file,index") describe it.
+#include <cstdint>
+
+namespace device {
+
+inline constexpr std::uint32_t kShellOpen = 0x4F50454Eu;
+inline constexpr char kStartupArgument[] = "--startup";
+inline constexpr char16_t kButtonsKey[] = u"SOFTWARE\\Microsoft\\Shell\\Keys";
+
+} // namespace device

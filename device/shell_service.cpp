@@ -1,0 +1,149 @@
+#include "device/shell_service.h"
+
+#include "device/control_verbs.h"
+#include "device/screen_service.h"
+#include "device/server.h"
+#include "device/shell_launcher.h"
+#include "device/shell_messages.h"
+#include "device/window_registry.h"
+#include "device/window_service.h"
+
+#include "platform/keys.h"
+#include "platform/message.h"
+
+#include <optional>
+
+namespace device {
+namespace {
+
+// A hold key pressed this long runs its shortcut; released sooner it acts as the key.
+constexpr auto kHoldTime = std::chrono::milliseconds(800);
+
+bool is_hold_key(std::uint32_t key) {
+    return key == VK_THOME || key == VK_TCAMERA || key == VK_TCOMMMANAGER || key == VK_TVOLUMEUP;
+}
+
+bool is_pocket_pc_shell_key(std::uint32_t key) {
+    return key == VK_LWIN || (key >= VK_APP1 && key <= VK_APP6);
+}
+
+class ShellService {
+public:
+    ShellService(Server& server, ShellLauncher& shell) : server_(server), shell_(shell) {}
+
+    bool filter_key(std::uint32_t key, bool down) {
+        if (server_.config().settings.platform != "Smartphone") {
+            if (!is_pocket_pc_shell_key(key))
+                return false;
+            return post_to_shell(down ? WM_KEYDOWN : WM_KEYUP, key);
+        }
+        if (!is_hold_key(key))
+            return false;
+        if (down) {
+            if (!held_ || held_->key != key)
+                held_ = Held{key, Clock::now() + kHoldTime, false};
+            return true;
+        }
+        if (held_ && held_->key == key) {
+            const bool fired = held_->fired;
+            held_.reset();
+            if (!fired) {
+                // A short press: the key, as the window in front would have had it.
+                key_to_foreground(key, true);
+                key_to_foreground(key, false);
+            }
+        }
+        return true;
+    }
+
+    std::optional<Clock::time_point> tick(Clock::time_point now) {
+        if (!held_ || held_->fired)
+            return std::nullopt;
+        if (now < held_->deadline)
+            return held_->deadline;
+        held_->fired = true;
+        post_to_shell(WM_KEYDOWN, held_->key);
+        return std::nullopt;
+    }
+
+    int run_verb(const std::vector<std::string>& args, std::string& out) {
+        if (args.size() < 2 || args[1].empty()) {
+            out = "run takes PATH [ARGUMENTS...]\n";
+            return 2;
+        }
+        std::string parameters;
+        for (std::size_t i = 2; i < args.size(); ++i)
+            parameters += (i > 2 ? " " : "") + args[i];
+        const std::u16string data = utf16(args[1]) + u'\0' + utf16(parameters);
+        const std::uint32_t taskbar = window_registry().taskbar();
+        if (!taskbar) {
+            out = "no shell runs to open " + args[1] + "\n";
+            return 1;
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+        std::vector<Delivery> deliveries;
+        window_registry().send(0, 0, taskbar, WM_COPYDATA, 0, kShellOpen,
+                               std::vector<std::uint8_t>(bytes, bytes + data.size() * 2),
+                               deliveries);
+        for (Delivery& d : deliveries)
+            server_.send_to(d.peer, d.frame);
+        out = "the shell opens " + args[1] + "\n";
+        return 0;
+    }
+
+    void reset_verb(const std::vector<std::string>& args, ControlAnswer answer) {
+        if (args.size() != 1)
+            return answer(2, "reset takes no arguments\n");
+        ControlAnswer busy = answer;
+        if (!shell_.reset([answer = std::move(answer)](bool started) {
+                answer(started ? 0 : 1,
+                       started ? "reset\n" : "reset; the shell did not start again\n");
+            }))
+            busy(1, "a reset is under way already\n");
+    }
+
+private:
+    struct Held {
+        std::uint32_t key;
+        Clock::time_point deadline;
+        bool fired;
+    };
+
+    bool post_to_shell(std::uint32_t message, std::uint32_t key) {
+        const std::uint32_t taskbar = window_registry().taskbar();
+        std::vector<Delivery> out;
+        if (!taskbar || !window_registry().post(taskbar, message, key, 0, out))
+            return false;
+        for (Delivery& d : out)
+            server_.send_to(d.peer, d.frame);
+        return true;
+    }
+
+    Server& server_;
+    ShellLauncher& shell_;
+    std::optional<Held> held_;
+};
+
+ShellService* g_service = nullptr;
+
+} // namespace
+
+void add_shell_service(Server& server, ShellLauncher& shell) {
+    static ShellService service(server, shell);
+    g_service = &service;
+    set_key_filter([](std::uint32_t key, bool down) { return g_service->filter_key(key, down); });
+    server.add_ticker([](Clock::time_point now) { return g_service->tick(now); });
+    add_control_verb({"run", "PATH [ARGS]",
+                      "the shell opens a program, shortcut or document as a tap on it would",
+                      [](Server&, const std::vector<std::string>& args, std::string& out) {
+                          return g_service->run_verb(args, out);
+                      }});
+    add_control_verb(
+        {"reset", "",
+         "soft reset: programs close or are ended, the shell starts again with its startup folder",
+         nullptr, [](Server&, const std::vector<std::string>& args, ControlAnswer answer) {
+             g_service->reset_verb(args, std::move(answer));
+         }});
+}
+
+} // namespace device
