@@ -1,5 +1,6 @@
 #include "ui/controls/combo/control_dropdown.h"
 
+#include "platform/window.h"
 #include "ui/forms/form_combo.h"
 
 namespace ui {
@@ -11,7 +12,12 @@ public:
     DropdownPopup(ControlDropdown& dropdown, Point position, Point size)
         : FormCombo(dropdown.form(), dropdown.properties(), dropdown.dropdown_form(), nullptr,
                     position, size),
-          dropdown_(&dropdown) {}
+          dropdown_(&dropdown) {
+        // The shell titles the foreground window: the popup keeps its form's title there.
+        char16_t title[128] = {};
+        if (Form* form = dropdown.form(); form && GetWindowTextW(form->window(), title, 128) > 0)
+            SetWindowTextW(window(), title);
+    }
 
     bool on_key_down(KeyCode key) override {
         if (FormCombo::on_key_down(key))
