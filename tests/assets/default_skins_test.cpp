@@ -180,7 +180,8 @@ protected:
         const std::uint32_t form = skin.find_form_node(kind);
         if (screen.smartphone && !skin.read_point(form, u"SizeNoButtons", size))
             faults.push_back("form " + narrow(kind) + " has no SizeNoButtons");
-        std::vector<std::pair<std::u16string, std::u16string>> templates;
+        // Forms the controls name, with the controls each must hold.
+        std::vector<std::pair<std::u16string, Controls>> templates;
         for (const std::u16string& control : controls) {
             if (!skin.find_control_node(kind, control)) {
                 faults.push_back("form " + narrow(kind) + " has no control " + narrow(control));
@@ -202,11 +203,15 @@ protected:
                 !skin.read_string(node, u"FormTemplate", form_template))
                 faults.push_back(narrow(kind + u"/" + control) + " has no FormTemplate");
             else if (kPanelControls.count(control))
-                templates.emplace_back(control, form_template);
+                templates.emplace_back(form_template, kPanelControls.at(control));
+            // A dropdown's popup is a form of its own.
+            std::u16string dropdown;
+            if (skin.read_string(node, u"DropdownForm", dropdown))
+                templates.emplace_back(dropdown, Controls{});
         }
         // Template forms are chosen after the controls were read: a choice replaces the cache.
-        for (const auto& [panel, form_template] : templates)
-            check_form(skin, form_template, kPanelControls.at(panel), screen, faults);
+        for (const auto& [form_template, children] : templates)
+            check_form(skin, form_template, children, screen, faults);
     }
 
     void check_texts(ui::PropertiesImpl& skin, std::uint32_t node, const std::u16string& where,
