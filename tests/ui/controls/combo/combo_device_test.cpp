@@ -4,11 +4,11 @@
 #include "platform/window.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
+#include "tests/ui/controls/helper_reading.h"
 #include "tests/ui/controls/lists/list_demo_skin.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,21 +30,10 @@ protected:
         list_demo::write_skin(root_, std::int16_t(height));
         helper_ = std::make_unique<Child>(std::vector<std::string>{TALKMESH_TEST_COMBO_HELPER_BIN});
         ASSERT_EQ(helper_->read_line(), "ready");
-        button_ = numbers("button");
-        below_ = numbers("below");
+        button_ = helper_reading::numbers(*helper_, "button");
+        below_ = helper_reading::numbers(*helper_, "below");
         ASSERT_EQ(button_.size(), 2u);
         ASSERT_EQ(below_.size(), 2u);
-    }
-
-    // The numbers after the word of the helper's next line, or a failure.
-    std::vector<int> numbers(const std::string& word) {
-        const std::optional<std::string> line = helper_->read_line(20000);
-        EXPECT_TRUE(line && line->rfind(word + " ", 0) == 0) << line.value_or("(nothing)");
-        std::vector<int> values;
-        std::istringstream in(line.value_or("").substr(word.size()));
-        for (int v; in >> v;)
-            values.push_back(v);
-        return values;
     }
 
     void run_with_pen(const std::string& screen, int scale);
