@@ -10,6 +10,7 @@
 #include "tools/skin/skin_source.h"
 #include "ui/controls/control.h"
 #include "ui/controls/control_container.h"
+#include "ui/controls/lists/grid_events.h"
 #include "ui/forms/form.h"
 #include "ui/skin/properties.h"
 
@@ -62,6 +63,9 @@ public:
     }
     bool on_event1(Control* s, int v) override {
         return seen("event1", s) || Base::on_event1(s, v);
+    }
+    bool on_cell_click(Control* s, const ui::GridCellEvent& c) override {
+        return seen("cell_click", s) || Base::on_cell_click(s, c);
     }
     bool on_event3(Control* s, int v) override {
         return seen("event3", s) || Base::on_event3(s, v);

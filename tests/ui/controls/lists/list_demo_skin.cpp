@@ -58,6 +58,74 @@ skin_tools::Element part(const std::u16string& name, const skin_tools::PicturePr
     return e;
 }
 
+// A 22 x 26 button with a down arrow, sunk when `pressed`.
+std::vector<std::uint8_t> combo_button(bool pressed) {
+    return picture_files::bmp24(22, 26, [=](int x, int y) {
+        if (x == 0 || y == 0 || x == 21 || y == 25)
+            return kEdge;
+        const int along = y - 10 - (pressed ? 1 : 0);
+        const double across = std::abs(x - 10.5);
+        if (along >= 0 && along <= 4 && across <= 4.5 - along)
+            return kGlyph;
+        return pressed ? kSpace : kButton;
+    });
+}
+
+// The form "FormChoice": a label over the combo "cmb", whose popup holds a list of rows 24 high.
+void add_combo(skin_tools::SkinSource& source, const char16_t* font, std::int16_t height) {
+    const std::array<std::uint16_t, 8> whole4 = {0, 0, 0, 0, 4, 4, 4, 4};
+    const std::array<std::uint16_t, 8> framed = {0, 0, 2, 2, 6, 6, 8, 8};
+    const ui::Colour ink{30, 42, 62, 255};
+    skin_tools::Form form;
+    form.name = u"FormChoice";
+    form.points = {{u"Size", {240, height}}, {u"SizeNoButtons", {240, height}}};
+    form.integers = {{u"StartPosition", 3}};
+    form.pictures = {picture(u"Background", u"page", whole4)};
+    form.autos = {{u"frmLabel", u"Auto.Frame"}};
+    skin_tools::Element label;
+    label.name = u"frmLabel";
+    label.points = {{u"Position", {10, 12}}, {u"Size", {220, 20}}};
+    label.strings = {{u"Text", u"Language"}, {u"HAlignment", u"LEFT"}};
+    label.fonts = {{u"Normal", font}};
+    label.colors = {{u"Normal", ink}};
+    skin_tools::Element combo;
+    combo.name = u"cmb";
+    combo.points = {{u"Position", {10, 34}}, {u"Size", {220, 26}}, {u"DropdownSize", {0, 122}}};
+    combo.integers = {{u"ButtonWidth", 22}};
+    combo.strings = {{u"ButtonKind", u"CmbButton"},
+                     {u"EditKind", u"CmbEdit"},
+                     {u"ListKind", u"CmbList"},
+                     {u"DropdownForm", u"DropChoice"}};
+    form.controls = {label, combo};
+    source.forms.push_back(form);
+
+    skin_tools::Form drop;
+    drop.name = u"DropChoice";
+    drop.points = {{u"Size", {220, 122}}, {u"SizeNoButtons", {220, 122}}};
+    source.forms.push_back(drop);
+
+    const std::array<std::uint16_t, 8> button = {0, 0, 0, 0, 22, 26, 22, 26};
+    skin_tools::Element push = part(u"CmbButton", picture(u"Normal", u"cmb_button", button, false));
+    push.pictures.push_back(picture(u"Pressed", u"cmb_button_down", button, false));
+    skin_tools::Element edit = part(u"CmbEdit", picture(u"Normal", u"list_back", framed));
+    edit.points = {{u"BorderMin", {6, 0}}};
+    edit.strings = {{u"HAlignment", u"LEFT"}};
+    edit.fonts = {{u"Normal", font}};
+    edit.colors = {{u"Normal", ink}};
+    skin_tools::Element list = part(u"CmbList", picture(u"Normal", u"list_back", framed));
+    list.points = {{u"Position", {0, 0}}, {u"Size", {220, 122}}, {u"BorderMin", {1, 1}}};
+    list.integers = {{u"ItemHeight", 24}, {u"ScrollWidth", 12}, {u"Indent", 5}};
+    list.strings = {
+        {u"KindScroll", u"VBar"}, {u"AnchorX", u"BOTH_SIDE"}, {u"AnchorY", u"BOTH_SIDE"}};
+    list.pictures.push_back(picture(u"ItemSelection", u"item_sel", whole4));
+    list.pictures.push_back(picture(u"ItemHighlight", u"item_hi", whole4));
+    list.fonts = {{u"ItemNormal", font}, {u"ItemSelection", font}, {u"ItemHighlight", font}};
+    list.colors = {{u"ItemNormal", ink},
+                   {u"ItemSelection", ui::Colour{255, 255, 255, 255}},
+                   {u"ItemHighlight", ink}};
+    source.globals.insert(source.globals.end(), {push, edit, list});
+}
+
 skin_tools::Element bar(const std::u16string& name, bool vertical) {
     skin_tools::Element e;
     e.name = name;
@@ -75,8 +143,9 @@ void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
     skin_tools::SkinSource source;
     source.name = u"Talkmesh_1.0";
     source.resolutions = {{240, 320}};
-    source.pictures = {u"page", u"list_back", u"item_sel", u"item_hi", u"up",
-                       u"down", u"left",      u"right",    u"space",   u"thumb"};
+    source.pictures = {u"page",  u"list_back", u"item_sel",   u"item_hi",
+                       u"up",    u"down",      u"left",       u"right",
+                       u"space", u"thumb",     u"cmb_button", u"cmb_button_down"};
     const char16_t* font = u"9 0 0 0 Tahoma";
     source.fonts = {font};
 
@@ -118,6 +187,7 @@ void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
         part(u"ThumbV", picture(u"Normal", u"thumb", {0, 0, 0, 4, 12, 8, 12, 12})),
         part(u"ThumbH", picture(u"Normal", u"thumb", {0, 0, 4, 0, 8, 12, 12, 12})),
     };
+    add_combo(source, font, height);
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(skin_tools::compile_skin(source, bytes, error)) << error;
@@ -143,6 +213,8 @@ void write_skin(const test_support::TempDeviceRoot& root, std::int16_t height) {
     write(root, "down", arrow(0, 1));
     write(root, "left", arrow(-1, 0));
     write(root, "right", arrow(1, 0));
+    write(root, "cmb_button", combo_button(false));
+    write(root, "cmb_button_down", combo_button(true));
 }
 
 } // namespace list_demo

@@ -5,24 +5,19 @@
 // "current N" when the current row does, and "closed" when the title bar's OK has closed it.
 #include "foundation/active.h"
 #include "platform/window.h"
+#include "tests/ui/controls/helper_output.h"
 #include "ui/controls/buttons/control_button.h"
 #include "ui/controls/lists/control_grid_list.h"
 #include "ui/controls/lists/list_index_model.h"
-#include "ui/draw/display_info.h"
 #include "ui/forms/form.h"
 #include "ui/forms/form_impl.h"
-#include "ui/skin/platform_kind.h"
-#include "ui/skin/properties.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using helper_output::say;
+using helper_output::screen_point;
 
 // Forty rows of two columns wider together than the list.
 class DemoList : public ui::ControlGridList, public ui::ListIndexModel {
@@ -72,24 +67,14 @@ protected:
     ControlEvents* event_target() const override { return nullptr; }
 };
 
-std::string screen_point(HWND window, ui::Point point) {
-    POINT p{point.x, point.y};
-    ClientToScreen(window, &p);
-    return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
 } // namespace
 
 int main() {
     os::CActiveScheduler scheduler(nullptr, u"TegumarClass_ListHelper");
-    ui::DisplayInfo display;
-    ui::Point origin, work;
-    ui::work_area(origin, work, false, ui::is_smartphone());
-    ui::Properties properties(u"\\skins\\default\\default.skin", {display.width, display.height},
-                              work);
+    const std::unique_ptr<ui::Properties> properties = helper_output::default_skin();
     Owner owner;
     {
-        ui::Form form(nullptr, &properties, u"FormList", &owner);
+        ui::Form form(nullptr, properties.get(), u"FormList", &owner);
         owner.form = &form;
         SetWindowTextW(form.window(), u"List demo");
         DemoList list(&form);

@@ -4,16 +4,17 @@
 #include "platform/window.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
+#include "tests/ui/controls/helper_reading.h"
 #include "tests/ui/controls/lists/list_demo_skin.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace device_test;
+using helper_reading::numbers;
 
 class ListDevice : public ShellDeviceTest {
 protected:
@@ -25,17 +26,6 @@ protected:
 
     void run(const std::string& screen, int scale);
 };
-
-// The numbers after the word of a helper's line, or a failure.
-std::vector<int> numbers(Child& helper, const std::string& word) {
-    const std::optional<std::string> line = helper.read_line(20000);
-    EXPECT_TRUE(line && line->rfind(word + " ", 0) == 0) << line.value_or("(nothing)");
-    std::vector<int> values;
-    std::istringstream in(line.value_or("").substr(word.size()));
-    for (int v; in >> v;)
-        values.push_back(v);
-    return values;
-}
 
 void ListDevice::run(const std::string& screen, int scale) {
     start("PocketPC", screen);
