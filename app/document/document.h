@@ -71,6 +71,9 @@ public:
     // Recomputes magic_enable and tags_exist, publishes them, switches listening to match and
     // tells the observers.
     void update_magic_state();
+    // While held (a recognition runs), update_magic_state only remembers that it was asked for;
+    // releasing applies it.
+    void hold_magic_state(bool hold);
     // Loads the magic word's template into the listening engine, then update_magic_state.
     void load_magic_tags();
     void turn_air_recording(bool on);
@@ -82,7 +85,7 @@ public:
     // Starts a 2.2 s utterance recording; listening stops meanwhile.
     void start_recording();
     // Stops any recording and publishes "Recording" = 0. A magic state change that came in
-    // while an utterance was recorded is applied now.
+    // while an utterance was recorded is applied now, unless the magic state is held.
     void stop_recording();
     // Seconds recorded / 2.2, at most 1.0; 0 when not recording.
     double recording_progress();
@@ -135,6 +138,9 @@ public:
     void play(const Command& command);
     void play_file(const std::u16string& path, bool wait);
     void stop_sound();
+    // How long the current sound may be waited for: its length and a margin for the player's
+    // buffers, so that a speaker that never finishes holds nothing for ever.
+    double sound_wait_seconds() const;
 
     // ---- telephony ----
     void on_caller_number(TelephoneLine& line, const std::u16string& number) override;
@@ -171,8 +177,9 @@ public:
     os::Timer phone_timer;
 
 private:
-    // update_magic_state was asked for while an utterance was recorded.
+    // update_magic_state was asked for while an utterance was recorded or the state was held.
     bool magic_state_pending_ = false;
+    bool magic_state_held_ = false;
     // The window in front when the last utterance recording started.
     HWND active_task_ = nullptr;
     // Unlinks and drops the recorder and both audio paths, and publishes "Recording" = 0.

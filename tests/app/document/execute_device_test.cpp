@@ -2,7 +2,6 @@
 // display's power, the screen's orientation, the programs started with their command lines, the
 // Desktop brought forward and the task in front closed or minimised.
 #include "app/document/document.h"
-#include "app/document/questions.h"
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
@@ -11,6 +10,7 @@
 
 #include "foundation/file_info.h"
 
+#include "platform/dialog_test_hooks.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -230,28 +230,21 @@ TEST_F(ExecuteDevice, RotateScreenTurnsTheDeviceAQuarterAndBackAndLeavesUpsideDo
     EXPECT_EQ(rotation(), "rotation: 180");
 }
 
-bool g_asked = false;
-bool g_answer = false;
-bool answer(HWND, const std::u16string&, const std::u16string&) {
-    g_asked = true;
-    return g_answer;
-}
-
 TEST_F(ExecuteDevice, TheRecordersCabinetIsOfferedAndItsStartRefusedWhileNoInstallerIsThere) {
     write_host_file(app_test::host(root_, u"%app_path%/ZarniStepcaster_pocket.CAB"), "MSCF");
     document_ = std::make_unique<Document>();
-    const YesNoCall previous = set_yes_no_call(answer);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "installing" : "declined");
-        g_asked = false;
-        g_answer = yes;
+        const int boxes = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
+        PlatformTest_AnswerNextBox(yes ? IDYES : IDNO);
         EXPECT_EQ(document_->find_macro_recorder(main_window_), u"");
-        EXPECT_TRUE(g_asked);
+        UINT type = 0;
+        EXPECT_EQ(PlatformTest_LastBox(nullptr, 0, nullptr, 0, &type), boxes + 1);
+        EXPECT_EQ(type, MB_YESNO);
         EXPECT_EQ(device_test::device_log().find("ZarniStepcaster_pocket.CAB") != std::string::npos,
                   yes)
             << "only an accepted offer tries the cabinet";
     }
-    set_yes_no_call(previous);
     EXPECT_TRUE(started().empty()) << "the device has no installer yet";
 }
 

@@ -2,7 +2,6 @@
 // the system actions the window engine and the platform answer here.
 #include "app/document/available_commands.h"
 #include "app/document/document.h"
-#include "app/document/questions.h"
 #include "app/document/system_actions.h"
 
 #include "tests/app/document/document_fixture.h"
@@ -11,6 +10,7 @@
 #include "foundation/text.h"
 #include "ui/controls/posted_message_box.h"
 
+#include "platform/dialog_test_hooks.h"
 #include "platform/kernel.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -269,21 +269,27 @@ TEST_F(Execute, MagicOffStopsAlwaysOnListeningAndStoresIt) {
     EXPECT_EQ(stored, 0u);
 }
 
-bool g_asked = false;
-bool answer_yes(HWND, const std::u16string&, const std::u16string& text) {
-    g_asked = text == u"Message_no_stepcaster. Install";
-    return true;
-}
-
 TEST_F(Execute, AMissingRecorderIsOfferedForInstallationWhenTheCabinetIsThere) {
     Document& d = make_document();
-    const YesNoCall previous = set_yes_no_call(answer_yes);
+    const ui::MessageBoxCall previous = ui::set_message_box_call(record_box);
+    g_boxes.clear();
+    const int boxes = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
     EXPECT_EQ(d.find_macro_recorder(nullptr), u"");
-    EXPECT_FALSE(g_asked) << "no cabinet: only the message";
+    pump();
+    EXPECT_EQ(g_boxes, std::vector<std::u16string>{u"Warning: Message_no_stepcaster"})
+        << "no cabinet: only the message";
+    EXPECT_EQ(PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr), boxes);
+
     write_host_file(app_test::host(root_, u"%app_path%/ZarniStepcaster_pocket.CAB"), "cab");
+    PlatformTest_AnswerNextBox(IDNO);
     EXPECT_EQ(d.find_macro_recorder(nullptr), u"");
-    EXPECT_TRUE(g_asked);
-    set_yes_no_call(previous);
+    WCHAR caption[16] = {}, text[64] = {};
+    UINT type = 0;
+    EXPECT_EQ(PlatformTest_LastBox(caption, 16, text, 64, &type), boxes + 1);
+    EXPECT_EQ(std::u16string(caption), u"Warning");
+    EXPECT_EQ(std::u16string(text), u"Message_no_stepcaster. Install");
+    EXPECT_EQ(type, MB_YESNO);
+    ui::set_message_box_call(previous);
 }
 
 std::vector<HWND> g_closed;

@@ -10,14 +10,17 @@
 
 #include "ui/forms/form.h"
 #include "voice/tag_builder.h"
+#include "voice/wave_file_source.h"
 
 #include "device/png_file.h"
 
+#include "platform/wave_test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +73,7 @@ protected:
         page_.reset();
         form_.reset();
         DocumentTest::TearDown();
+        PlatformTest_UseDeviceAudio();
     }
     void copy(const std::filesystem::path& from, const std::string& to) {
         const std::filesystem::path target = root_.host_path(to);
@@ -159,6 +163,10 @@ protected:
                                       kHeight, error))
             << error;
     }
+    // The command's own recording, as training stores it.
+    void store_recording(const std::vector<std::uint8_t>& samples) {
+        app_test::write_host_file(host_path(voice_wave_path(u"v")), voice_test::wave_file(samples));
+    }
     bool executed() const { return !document_->user_wants_magic; }
     void expect_back(bool executed_too) {
         EXPECT_EQ(page_->state(), RecognizingPanel::STATE_CLOSING);
@@ -198,6 +206,110 @@ TEST_F(RecognizingPage, WithPlayCommandsTheCommandsOwnRecordingPlaysBeforeItExec
         step();
     }
     expect_back(true);
+}
+
+TEST_F(RecognizingPage, PlayingTheCommandWaitsForASpeakerThatNeverFinishesOnlyAWhile) {
+    // The scripted speaker plays nothing until the test moves it, which it never does here.
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    store_recording(voice_test::quiet(11025)); // 0.5 s
+    document_->play_commands = true;
+    train_off();
+    start();
+    say(calendar_);
+    step();
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+    for (int i = 0; i < 5000 && PlatformTest_SpeakerPending(0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(PlatformTest_SpeakerPending(0), 0u) << "the speaker holds the sound";
+    int steps = 0;
+    for (; page_->state() == RecognizingPanel::STATE_PLAYING && steps < 1000; ++steps)
+        step();
+    EXPECT_GE(steps, 5) << "at least the recording's length";
+    EXPECT_LE(steps, 30) << "and not much longer";
+    EXPECT_FALSE(document_->player.is_done()) << "the sound was never played out";
+    expect_back(true);
+}
+
+TEST_F(RecognizingPage, SkinSoundsAndTheCommandsOwnRecordingReachTheSpeakerInOrder) {
+    // No microphone: the utterance comes from the test alone. A speaker moved on all along.
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    std::atomic<bool> playing{true};
+    std::thread speaker([&] {
+        while (playing) {
+            PlatformTest_AdvanceAudio(441);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::vector<std::uint8_t> own = voice_test::in_window(hello_, 100, 11025);
+    store_recording(own);
+    document_->play_sound = true;
+    document_->play_commands = true;
+    train_off();
+    start();
+    say(calendar_);
+    step();
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+    for (int i = 0; i < 1000 && page_->state() == RecognizingPanel::STATE_PLAYING; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        step();
+    }
+    expect_back(true);
+    // Not recognised: the third sound.
+    owner_.commands.clear();
+    start();
+    say(hello_);
+    step();
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_CLOSING);
+    for (int i = 0; i < 5000 && !document_->player.is_done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    playing = false;
+    speaker.join();
+
+    std::string heard;
+    for (DWORD stream = 0; stream < PlatformTest_SpeakerStreams(); ++stream) {
+        std::string bytes(PlatformTest_SpeakerOutput(stream, nullptr, 0), '\0');
+        PlatformTest_SpeakerOutput(stream, bytes.data(), DWORD(bytes.size()));
+        heard += bytes;
+    }
+    auto samples_of = [&](const std::u16string& path) {
+        voice::WaveFileSource wave(path);
+        std::string out;
+        for (voice::PcmBuffer b = wave.get_data(5000); !b.is_empty(); b = wave.get_data(5000))
+            out.append(reinterpret_cast<const char*>(b.data.data()), std::size_t(b.size()));
+        return out;
+    };
+    const std::pair<const char*, std::string> sounds[] = {
+        {"start.wav", samples_of(u"\\skins\\default\\start.wav")},
+        {"right.wav", samples_of(u"\\skins\\default\\right.wav")},
+        {"the command's recording", std::string(own.begin(), own.end())},
+        {"start.wav again", samples_of(u"\\skins\\default\\start.wav")},
+        {"wrong.wav", samples_of(u"\\skins\\default\\wrong.wav")},
+    };
+    std::size_t at = 0;
+    for (const auto& [what, samples] : sounds) {
+        ASSERT_FALSE(samples.empty()) << what;
+        at = heard.find(samples, at);
+        ASSERT_NE(at, std::string::npos) << what << " was not played in its turn";
+        at += samples.size();
+    }
+}
+
+TEST_F(RecognizingPage, AMagicStateChangeDuringTheRecognitionWaitsForThePageToEnd) {
+    train_off();
+    document_->commands.push_back(trained(TYPE_MAGIC, u"Word", u"magic commands/word", hello_));
+    document_->load_magic_tags();
+    ASSERT_TRUE(document_->is_listening());
+    start();
+    EXPECT_FALSE(document_->is_listening());
+    document_->update_magic_state(); // as a "magic_on" command line would
+    say(calendar_);
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_RECOGNIZED);
+    EXPECT_FALSE(document_->is_listening()) << "a magic word heard now would drop the result";
+    document_->update_magic_state();
+    EXPECT_FALSE(document_->is_listening());
+    page_->on_command(u"Abort");
+    expect_back(false);
+    EXPECT_TRUE(document_->is_listening()) << "listening again once the page has ended";
 }
 
 TEST_F(RecognizingPage, AResultThatCameInTheBackgroundBringsTheFormForwardUntilTheEnd) {
