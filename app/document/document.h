@@ -30,6 +30,10 @@
 
 class Document;
 
+namespace ui {
+class Form;
+}
+
 // Writes a published flag (DWORD 0/1) under the settings key; the caller holds the settings mutex.
 void publish_flag(const char16_t* name, bool value);
 
@@ -122,7 +126,7 @@ public:
     HWND active_task() const { return active_task_; }
     // Carries the command out, when the device still offers it: what it names is looked up
     // afresh among the available commands of its type. Always 0.
-    std::int32_t execute(HWND main_window, const Command& command);
+    std::int32_t execute(ui::Form* main_form, const Command& command);
     // Whether execute would carry the command out.
     bool can_execute(const Command& command);
     // The macro recorder's folder ("InstallDir" of its registry key); empty when not installed.
@@ -189,6 +193,6 @@ private:
     // The available entry equal to the command, looked up afresh; false when the device no
     // longer offers it (or offers it somewhere a command must not reach).
     bool executable_target(const Command& command, Command& target);
-    void execute_macro(HWND main_window, const Command& target);
+    void execute_macro(ui::Form* main_form, const Command& target);
     void keep_damaged_commands_file();
 };

@@ -226,7 +226,7 @@ void RecognizingPanel::finish(bool execute) {
     if (minimize && main)
         main->minimize();
     if (execute)
-        d.execute(main ? main->window() : nullptr, command);
+        d.execute(main, command);
 }
 
 bool RecognizingPanel::on_clicked(ui::Control* sender, const ui::PenClick& click) {

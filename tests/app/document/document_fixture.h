@@ -42,6 +42,23 @@ inline void write_host_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The default skin with its pictures and sounds and English.lng, laid out in the root as an
+// installation lays them out, and loaded for a 240 x 320 screen. False when any step failed.
+inline bool load_default_skin(const test_support::TempDeviceRoot& root,
+                              ui::Properties& properties) {
+    const std::filesystem::path assets(TALKMESH_TEST_ASSETS_DIR);
+    const auto copy = [&](const std::filesystem::path& from, const std::string& to) {
+        const std::filesystem::path target = root.host_path(to);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing);
+    };
+    for (const auto& file : std::filesystem::directory_iterator(assets / "skins/default"))
+        copy(file.path(), "\\skins\\default\\" + file.path().filename().string());
+    copy(assets / "English.lng", "\\English.lng");
+    return properties.load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 294}) &&
+           properties.load_language(u"\\English.lng");
+}
+
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "ui/controls/posted_message_box.h"
+#include "ui/forms/form.h"
 
 #include "platform/dialog_test_hooks.h"
 #include "platform/kernel.h"
@@ -137,13 +138,9 @@ TEST_F(Execute, ProgramsControlPanelsAndMacrosStartWithTheirCommandLines) {
     plant_recorder();
     Document& d = make_document();
     ASSERT_EQ(device_model(), 0) << "a device of no listed model";
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ExecuteTestMain";
-    RegisterClassW(&wc);
-    HWND main_window = CreateWindowExW(0, u"ExecuteTestMain", u"main", WS_VISIBLE, 0, 0, 10, 10,
-                                       nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(main_window, nullptr);
+    ASSERT_TRUE(app_test::load_default_skin(root_, d.properties));
+    ui::Form main_form(nullptr, &d.properties, u"FormMain", nullptr);
+    ShowWindow(main_form.window(), SW_SHOW);
     const Command commands[] = {
         {TYPE_APPLICATION, u"Planted", u"\\windows\\planted.exe", 0}, // refused: nothing starts
         {TYPE_APPLICATION, u"Notes", u"\\windows\\start menu\\notes.lnk", 0},
@@ -160,13 +157,12 @@ TEST_F(Execute, ProgramsControlPanelsAndMacrosStartWithTheirCommandLines) {
         "stepcaster|\"Mail\"", // the shortcut's own name, not the stored one
     };
     for (std::size_t i = 0; i < std::size(commands); ++i) {
-        EXPECT_EQ(d.execute(main_window, commands[i]), 0);
+        EXPECT_EQ(d.execute(&main_form, commands[i]), 0);
         // One at a time, so the lines come in this order; the refused first one writes none.
         started_.wait_for(i);
     }
     EXPECT_EQ(started_.wait_for(expected.size()), expected);
-    EXPECT_TRUE(IsIconic(main_window)) << "the main window goes down for a macro";
-    DestroyWindow(main_window);
+    EXPECT_TRUE(IsIconic(main_form.window())) << "the main window goes down for a macro";
 }
 
 TEST_F(Execute, BackLightAndPowerSettingsFollowTheDeviceModel) {
@@ -324,24 +320,24 @@ TEST_F(Execute, TodayComesForwardAndTheTaskInFrontAtTheStartIsClosed) {
     d.stop_recording();
     EXPECT_EQ(d.active_task(), task);
     SetForegroundWindow(main_window); // the result brings the program forward
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_EQ(g_closed, std::vector<HWND>{task}) << "the task is asked to close, not the program";
 
-    d.execute(main_window, today);
+    d.execute(nullptr, today);
     EXPECT_EQ(GetForegroundWindow(), desktop);
     g_closed.clear();
     d.remember_active_task();
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_TRUE(g_closed.empty()) << "the Today screen stays";
 
     SetForegroundWindow(task);
     d.remember_active_task();
     ShowWindow(task, SW_HIDE);
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     DestroyWindow(task);
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_TRUE(g_closed.empty()) << "a hidden or gone window is left alone";
     for (HWND w : {desktop, main_window})

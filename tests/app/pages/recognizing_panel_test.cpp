@@ -51,15 +51,8 @@ protected:
         // This process's own window engine, whatever device may run.
         GetForegroundWindow();
         DocumentTest::SetUp();
-        const std::filesystem::path assets(TALKMESH_TEST_ASSETS_DIR);
-        // The skin with its pictures and sounds, as an installation lays it out.
-        for (const auto& file : std::filesystem::directory_iterator(assets / "skins/default"))
-            copy(file.path(), "\\skins\\default\\" + file.path().filename().string());
-        copy(assets / "English.lng", "\\English.lng");
         Document& d = make_document();
-        ASSERT_TRUE(
-            d.properties.load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 294}));
-        ASSERT_TRUE(d.properties.load_language(u"\\English.lng"));
+        ASSERT_TRUE(app_test::load_default_skin(root_, d.properties));
         d.play_sound = false;
         d.play_commands = false;
         form_ = std::make_unique<ui::Form>(nullptr, &d.properties, u"FormMain", &owner_);
@@ -74,11 +67,6 @@ protected:
         form_.reset();
         DocumentTest::TearDown();
         PlatformTest_UseDeviceAudio();
-    }
-    void copy(const std::filesystem::path& from, const std::string& to) {
-        const std::filesystem::path target = root_.host_path(to);
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing);
     }
     // One expiry of the page's timer, which must be running.
     void step() {
