@@ -129,18 +129,23 @@ protected:
         PlatformTest_Pen(WM_LBUTTONUP, p.x, p.y);
         pump();
     }
-    // The main form as it paints now, under a 26-pixel title strip on a 240 x 320 screen; saved
-    // as <name>.png when TALKMESH_SCREENSHOTS names a folder. The count of pixels that differ
-    // from the background the page shows without content.
-    void screenshot(const std::string& name) {
+    // The main form's pixels as it paints now, its background alone when `content` is false;
+    // saved as <name>.png (when a name is given) under a 26-pixel title strip on a 240 x 320 screen
+    // when TALKMESH_SCREENSHOTS names a folder.
+    std::vector<std::uint32_t> screenshot(const std::string& name, bool content = true) {
         const ui::Point size = form_->size();
         paint_test::BackBuffer buffer(size.x, size.y);
         ui::Canvas canvas(buffer.dc(), {0, 0}, size);
         form_->background().paint(canvas, {0, 0}, size);
-        form_->paint(canvas, {0, 0}, size);
+        if (content)
+            form_->paint(canvas, {0, 0}, size);
+        std::vector<std::uint32_t> painted;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                painted.push_back(buffer.at(x, y));
         const char* folder = std::getenv("TALKMESH_SCREENSHOTS");
-        if (!folder)
-            return;
+        if (!folder || name.empty())
+            return painted;
         constexpr int kWidth = 240, kHeight = 320, kTitle = 26;
         std::vector<std::uint32_t> pixels(std::size_t(kWidth * kHeight), 0x1F3A5F);
         for (int y = 0; y < size.y && y + kTitle < kHeight; ++y)
@@ -150,6 +155,14 @@ protected:
         EXPECT_TRUE(device::write_png(std::string(folder) + "/" + name + ".png", pixels, kWidth,
                                       kHeight, error))
             << error;
+        return painted;
+    }
+    // Pixels that differ between two pictures of the form.
+    static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        int count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i];
+        return count;
     }
     // The command's own recording, as training stores it.
     void store_recording(const std::vector<std::uint8_t>& samples) {
@@ -401,30 +414,38 @@ TEST_F(RecognizingPage, AbortWhileListeningEndsThePageAndARestartBeginsAfresh) {
 
 namespace {
 
-TEST_F(RecognizingPage, EveryStatePaints) {
+TEST_F(RecognizingPage, EveryStatePaintsWhatItShows) {
     document_->wait_confirmation = true;
     train_off();
     document_->commands.push_back(
         trained(TYPE_CONTACT, u"Anna Smith", u"0161 496 0000", calendar_));
     document_->commands.erase(document_->commands.begin());
     page_->start(u"Main");
-    screenshot("recognizing_0_start");
+    const auto background = screenshot("", false);
+    const auto started = screenshot("recognizing_0_start");
+    EXPECT_GT(differing(started, background), 0) << "the page's controls";
     step();
     const std::vector<std::uint8_t> some(44100, 0);
     document_->duration_meter.on_data(
         voice::PcmBuffer(liba::ByteBuffer(int(some.size()), some.data()), voice::kVoiceFormat));
     step();
-    screenshot("recognizing_1_listening");
+    const auto listening = screenshot("recognizing_1_listening");
+    EXPECT_GT(differing(listening, started), 0) << "the listening step ticked, progress shown";
     page_->on_command(u"Abort");
     start();
     say(calendar_);
-    screenshot("recognizing_4_recognized");
+    const auto recognised = screenshot("recognizing_4_recognized");
+    EXPECT_GT(differing(recognised, listening), 0) << "the name, number and accuracy";
     step();
     ASSERT_EQ(page_->state(), RecognizingPanel::STATE_CONFIRMING);
     page_->on_command(u"Abort");
     start();
     say(hello_);
-    screenshot("recognizing_3_not_recognized");
+    const auto not_recognised = screenshot("recognizing_3_not_recognized");
+    EXPECT_GT(differing(not_recognised, recognised), 0) << "the message instead of a result";
+    // The message is the frame's text, painted: without it the picture changes.
+    page_->name_frame.set_text(u"");
+    EXPECT_GT(differing(not_recognised, screenshot("")), 0) << "the message is painted";
 }
 
 } // namespace
