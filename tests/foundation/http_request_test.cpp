@@ -374,7 +374,8 @@ TEST_F(HttpRequestThreads, StallEndsOnceAsSendFailedWhenTheTestClockPassesTheTim
     server_.release();
 }
 
-TEST_F(HttpRequestThreads, AnswerEndingEarlyFails) {
+TEST_F(HttpRequestThreads, AnswerEndingEarlyOrTooLongToHoldFails) {
+    const std::size_t over = std::size_t(os::HTTPRequestImpl::kKeptLimit) + 1;
     const std::pair<const char*, HttpAnswer> answers[] = {
         {"body shorter than its length",
          HttpAnswer::head(200, "OK", {"Content-Length: 1000"}).send(pattern(300)).close()},
@@ -382,6 +383,11 @@ TEST_F(HttpRequestThreads, AnswerEndingEarlyFails) {
                                      .send("10\r\n0123456789abcdef\r\n")
                                      .close()},
         {"closed before any answer", HttpAnswer().close()},
+        {"chunks left behind beyond the limit",
+         HttpAnswer::with_body(200, "OK", {}, std::string(over, 'x'))},
+        {"length beyond the largest body",
+         HttpAnswer::head(200, "OK", {"Content-Length: 99999999999", "Transfer-Encoding: chunked"})
+             .send("4\r\nbody\r\n0\r\n\r\n")},
     };
     for (const auto& [what, answer] : answers) {
         SCOPED_TRACE(what);
@@ -418,30 +424,6 @@ TEST_F(HttpRequestThreads, AnswersThatHaveNoBodyCompleteEmptyWhateverTheirLength
         EXPECT_TRUE(observer_.completed.empty());
         EXPECT_EQ(observer_.progresses.back().status, u"ServerSuccess");
         request_.reset();
-    }
-}
-
-TEST_F(HttpRequestThreads, BodyTooLongToHoldFailsInsteadOfCompleting) {
-    const std::size_t over = std::size_t(os::HTTPRequestImpl::kKeptLimit) + 1;
-    const std::pair<const char*, HttpAnswer> answers[] = {
-        {"chunks left behind beyond the limit",
-         HttpAnswer::with_body(200, "OK", {}, std::string(over, 'x'))},
-        {"length beyond the largest body",
-         HttpAnswer::head(200, "OK", {"Content-Length: 99999999999", "Transfer-Encoding: chunked"})
-             .send("4\r\nbody\r\n0\r\n\r\n")},
-    };
-    for (const auto& [what, answer] : answers) {
-        SCOPED_TRACE(what);
-        observer_ = Recorder();
-        server_.answer(answer);
-        start("/huge");
-        ASSERT_TRUE(run_to_end());
-        pump();
-        EXPECT_EQ(observer_.finished_calls, 1);
-        EXPECT_EQ(observer_.complete_calls, 0);
-        EXPECT_EQ(observer_.progresses.back().status, u"ServerSendFailed");
-        request_.reset();
-        server_.release();
     }
 }
 

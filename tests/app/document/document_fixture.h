@@ -12,14 +12,18 @@
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
 #include "platform/message.h"
+#include "platform/wave_test_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app_test {
@@ -58,6 +62,30 @@ inline bool load_default_skin(const test_support::TempDeviceRoot& root,
     return properties.load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 294}) &&
            properties.load_language(u"\\English.lng");
 }
+
+// Moves the process's scripted audio devices on, faster than real time, while it lives.
+class MovingAudio {
+public:
+    explicit MovingAudio(DWORD frames_per_millisecond)
+        : thread_([this, frames_per_millisecond] {
+              while (moving_) {
+                  PlatformTest_AdvanceAudio(frames_per_millisecond);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~MovingAudio() { stop(); }
+    MovingAudio(const MovingAudio&) = delete;
+    MovingAudio& operator=(const MovingAudio&) = delete;
+    void stop() {
+        moving_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> moving_{true};
+    std::thread thread_;
+};
 
 class DocumentTest : public ::testing::Test {
 protected:

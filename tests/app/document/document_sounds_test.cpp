@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -76,19 +75,12 @@ TEST_F(DocumentSounds, WaitingForASoundEndsEvenWhenItCannotFinish) {
 
 TEST_F(DocumentSounds, WaitingForASoundReturnsOnlyOnceItHasBeenPlayed) {
     PlatformTest_UseScriptedAudio(FALSE, TRUE);
-    std::atomic<bool> moving{true};
-    std::thread speaker([&] {
-        while (moving) {
-            PlatformTest_AdvanceAudio(221);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    app_test::MovingAudio speaker(221);
     Document& document = make_document();
     document.play_file(u"%app_path%/beep.wav", true);
     const bool done = document.player.is_done();
     const DWORD played = PlatformTest_SpeakerOutput(0, nullptr, 0);
-    moving = false;
-    speaker.join();
+    speaker.stop();
     EXPECT_TRUE(done);
     EXPECT_GE(played, DWORD(kSoundFrames * 2)) << "every sample reached the speaker first";
 }

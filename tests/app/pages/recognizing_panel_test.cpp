@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +119,16 @@ protected:
         EXPECT_TRUE(page_->finished_check.is_checked());
         step();
     }
+    // Recognises "Off" with its recording to be played, and stops at the playing state.
+    void recognise_off_to_playing() {
+        document_->play_commands = true;
+        train_off();
+        start();
+        say(calendar_);
+        step();
+        ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+        EXPECT_FALSE(executed());
+    }
     // A pen tap in the middle of the control, through the window engine.
     void tap(const ui::Control& control) {
         POINT p{control.position().x + control.size().x / 2,
@@ -191,34 +200,11 @@ TEST_F(RecognizingPage, ARecognisedCommandIsExecutedAtOnceWithoutConfirmation) {
     EXPECT_FALSE(IsIconic(form_->window()));
 }
 
-TEST_F(RecognizingPage, WithPlayCommandsTheCommandsOwnRecordingPlaysBeforeItExecutes) {
-    document_->play_commands = true;
-    train_off();
-    start();
-    say(calendar_);
-    step();
-    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
-    EXPECT_FALSE(executed());
-    // The recording has no file here: the player's thread soon finds it done, and the page
-    // keeps stepping in this state until then.
-    while (page_->state() == RecognizingPanel::STATE_PLAYING) {
-        EXPECT_FALSE(executed());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        step();
-    }
-    expect_back(true);
-}
-
 TEST_F(RecognizingPage, PlayingTheCommandWaitsForASpeakerThatNeverFinishesOnlyAWhile) {
     // The scripted speaker plays nothing until the test moves it, which it never does here.
     PlatformTest_UseScriptedAudio(FALSE, TRUE);
     store_recording(voice_test::quiet(11025)); // 0.5 s
-    document_->play_commands = true;
-    train_off();
-    start();
-    say(calendar_);
-    step();
-    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+    recognise_off_to_playing();
     for (int i = 0; i < 5000 && PlatformTest_SpeakerPending(0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GT(PlatformTest_SpeakerPending(0), 0u) << "the speaker holds the sound";
@@ -231,26 +217,17 @@ TEST_F(RecognizingPage, PlayingTheCommandWaitsForASpeakerThatNeverFinishesOnlyAW
     expect_back(true);
 }
 
-TEST_F(RecognizingPage, SkinSoundsAndTheCommandsOwnRecordingReachTheSpeakerInOrder) {
+TEST_F(RecognizingPage, SkinSoundsAndTheCommandsOwnRecordingPlayInTurnBeforeItExecutes) {
     // No microphone: the utterance comes from the test alone. A speaker moved on all along.
     PlatformTest_UseScriptedAudio(FALSE, TRUE);
-    std::atomic<bool> playing{true};
-    std::thread speaker([&] {
-        while (playing) {
-            PlatformTest_AdvanceAudio(441);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    app_test::MovingAudio speaker(441);
     const std::vector<std::uint8_t> own = voice_test::in_window(hello_, 100, 11025);
     store_recording(own);
     document_->play_sound = true;
-    document_->play_commands = true;
-    train_off();
-    start();
-    say(calendar_);
-    step();
-    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+    recognise_off_to_playing();
+    // The command runs once its recording has been played.
     for (int i = 0; i < 1000 && page_->state() == RecognizingPanel::STATE_PLAYING; ++i) {
+        EXPECT_FALSE(executed());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         step();
     }
@@ -263,8 +240,7 @@ TEST_F(RecognizingPage, SkinSoundsAndTheCommandsOwnRecordingReachTheSpeakerInOrd
     ASSERT_EQ(page_->state(), RecognizingPanel::STATE_CLOSING);
     for (int i = 0; i < 5000 && !document_->player.is_done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    playing = false;
-    speaker.join();
+    speaker.stop();
 
     std::string heard;
     for (DWORD stream = 0; stream < PlatformTest_SpeakerStreams(); ++stream) {
