@@ -94,7 +94,8 @@ public:
     // Seconds recorded / 2.2, at most 1.0; 0 when not recording.
     double recording_progress();
     bool is_recording_utterance() const;
-    // The features of the recorded utterance; false when it holds no frame.
+    // The features of the recorded utterance; false when nothing in it stands out of its noise
+    // or it holds no frame.
     bool utterance_features(voice::TagVariant& features);
     // Makes the command's voice from the recorded utterance, stores its files and commands.xml.
     // False when nothing was trained: no speech, or no free voice name for a new command.
