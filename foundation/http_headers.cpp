@@ -50,6 +50,30 @@ bool parse_response_headers(const char16_t* block, std::size_t length, const Hea
     return success;
 }
 
+int response_status_code(const char16_t* block, std::size_t length) {
+    if (!block)
+        return 0;
+    const char16_t* const end = block + length;
+    const char16_t* p = block;
+    while (p != end && *p != 0 && *p != u' ')
+        ++p;
+    if (p == end || *p != u' ')
+        return 0;
+    int code = 0;
+    for (int digits = 0; digits < 3; ++digits) {
+        ++p;
+        if (p == end || *p < u'0' || *p > u'9')
+            return 0;
+        code = code * 10 + (*p - u'0');
+    }
+    return code;
+}
+
+bool response_has_body(const std::u16string& verb, int status) {
+    const bool informational = status >= 100 && status < 200;
+    return verb != u"HEAD" && !informational && status != 204 && status != 304;
+}
+
 bool parse_content_length(const std::u16string& value, int& length) {
     const char16_t* first = value.data();
     const char16_t* last = first + value.size();

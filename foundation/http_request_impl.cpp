@@ -48,6 +48,7 @@ bool HTTPRequestImpl::open(const std::u16string& url, const std::u16string& verb
     // A control character in the URL could split the request line.
     if (has_control_chars(url))
         return false;
+    verb_ = verb;
     internet_ = InternetOpenW(user_agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (!internet_)
         return false;
@@ -256,17 +257,15 @@ bool HTTPRequestImpl::succeed(const bool& destroyed) {
     HttpObserver* observer = owner_.observer();
     HTTPRequest* request = &owner_;
     // The buffer holds exactly the chunks kept, in order.
-    long long kept_size = 0;
-    for (const liba::ByteBuffer& chunk : kept_)
-        kept_size += chunk.size();
     liba::ByteBuffer body;
-    if (kept_size > 0 && kept_size <= 0x7FFFFFFF) {
-        body = liba::ByteBuffer(int(kept_size));
+    if (kept_size_ > 0) {
+        body = liba::ByteBuffer(int(kept_size_));
         int at = 0;
         for (const liba::ByteBuffer& chunk : kept_)
             at += body.copy_in(at, chunk);
     }
     kept_.clear();
+    kept_size_ = 0;
     observer->progress(request, 1.0, u"ServerSuccess");
     if (destroyed)
         return false;
@@ -290,6 +289,7 @@ void HTTPRequestImpl::on_header(const std::u16string& name, const std::u16string
             }
             return;
         }
+        length_refused_ = true;
     } else if (name == u"content-range") {
         int first = 0, last = 0, total = 0;
         if (parse_content_range(value, first, last, total)) {
@@ -313,6 +313,7 @@ void HTTPRequestImpl::on_header(const std::u16string& name, const std::u16string
 bool HTTPRequestImpl::parse_headers(const bool& destroyed) {
     // A copy: the observer may delete the request, and its headers with it, on any header.
     const std::u16string block = raw_headers_;
+    body_expected_ = response_has_body(verb_, response_status_code(block.data(), block.size()));
     return parse_response_headers(block.data(), block.size(),
                                   [&](const std::u16string& name, const std::u16string& value) {
                                       if (!destroyed)
@@ -349,8 +350,19 @@ void HTTPRequestImpl::RunL() {
         const bool taken = observer->offer_chunk(request, chunk);
         if (destroyed)
             return;
-        if (!taken && chunk.size() > 0)
+        if (!taken && chunk.size() > 0) {
+            kept_size_ += chunk.size();
+            if (kept_size_ > kKeptLimit) {
+                log_stream() << "Request id=" << tag() << " body too long to keep at "
+                             << seconds_now() << "\n";
+                end_request();
+                kept_.clear();
+                if (fail(destroyed))
+                    destroyed_ = nullptr;
+                return;
+            }
             kept_.push_back(chunk);
+        }
         bytes_so_far_ += chunk.size();
         if (content_length_ > 0) {
             observer->progress(request, double(bytes_so_far_) / content_length_, status);
@@ -375,11 +387,20 @@ void HTTPRequestImpl::RunL() {
         }
         if (destroyed)
             return;
+        // A body whose length cannot be held is never taken for a complete one.
+        if (length_refused_ && body_expected_) {
+            log_stream() << "Request id=" << tag() << " length refused at " << seconds_now()
+                         << "\n";
+            end_request();
+            if (fail(destroyed))
+                destroyed_ = nullptr;
+            return;
+        }
         break;
     case kSuccess:
         end_request();
         // A body shorter than its announced length is a failure, not a success.
-        if (announced_length_ >= 0 && bytes_so_far_ < announced_length_) {
+        if (body_expected_ && announced_length_ >= 0 && bytes_so_far_ < announced_length_) {
             log_stream() << "Request id=" << tag() << " body cut short at " << seconds_now()
                          << "\n";
             if (fail(destroyed))

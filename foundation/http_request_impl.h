@@ -28,6 +28,8 @@ public:
     // Seconds without a step before the request fails.
     static constexpr double kTimeoutSeconds = 10.0;
     static constexpr DWORD kChunkLimit = 8192;
+    // Bytes of chunks the observer leaves for `complete`; a longer body fails the request.
+    static constexpr long long kKeptLimit = 4 * 1024 * 1024;
 
     explicit HTTPRequestImpl(HTTPRequest& owner);
     ~HTTPRequestImpl() override;
@@ -73,6 +75,7 @@ private:
     HINTERNET connection_ = nullptr;
     HINTERNET request_ = nullptr;
     bool request_closed_ = false;         // UI thread
+    std::u16string verb_;                 // UI thread
     bool sent_ = false;                   // UI thread
     HANDLE connmgr_connection_ = nullptr; // the worker's until it has ended
 
@@ -83,10 +86,13 @@ private:
 
     // The UI thread's.
     std::vector<liba::ByteBuffer> kept_;
+    long long kept_size_ = 0;
     int content_length_ = 0; // 0: unknown
     int range_start_ = 0;
     bool range_accepted_ = false;
-    int announced_length_ = -1; // this body's "content-length", -1 when none
+    int announced_length_ = -1;   // this body's "content-length", -1 when none
+    bool length_refused_ = false; // a "content-length" that is no length this request can hold
+    bool body_expected_ = true;
     long long bytes_so_far_ = 0;
     bool* destroyed_ = nullptr;
 

@@ -17,15 +17,28 @@
 namespace os {
 namespace {
 
-// The program log: every write and flush holds the lock, so each write lands whole.
+// The program log. A line is built from several writes; each thread gathers its fragments and
+// the line reaches the file in one locked write at its "\n", so concurrent lines never mix.
 class Log : public TextOStreamFile {
 public:
     explicit Log(const std::u16string& path) : TextOStreamFile(path, 1) {}
     void write(const char16_t* begin, const char16_t* end) override {
-        ScopeLock guard(&lock_);
-        TextOStreamFile::write(begin, end);
+        Pending& pending = pending_line();
+        if (pending.log != this) {
+            pending.text.clear();
+            pending.log = this;
+        }
+        pending.text.append(begin, end);
+        const std::size_t line_end = pending.text.rfind(u'\n');
+        if (line_end != std::u16string::npos)
+            pending.write_out(line_end + 1);
+        else if (pending.text.size() >= kLongestPending)
+            pending.write_out(pending.text.size());
     }
     void flush() override {
+        Pending& pending = pending_line();
+        if (pending.log == this)
+            pending.write_out(pending.text.size());
         ScopeLock guard(&lock_);
         TextOStreamFile::flush();
     }
@@ -36,6 +49,30 @@ public:
     }
 
 private:
+    // A text without a line end is written out once it is this long.
+    static constexpr std::size_t kLongestPending = 4096;
+
+    // The calling thread's unfinished line; a thread that ends writes what it left.
+    struct Pending {
+        Log* log = nullptr;
+        std::u16string text;
+        void write_out(std::size_t count) {
+            {
+                ScopeLock guard(&log->lock_);
+                log->TextOStreamFile::write(text.data(), text.data() + count);
+            }
+            text.erase(0, count);
+        }
+        ~Pending() {
+            if (log && !text.empty())
+                write_out(text.size());
+        }
+    };
+    static Pending& pending_line() {
+        thread_local Pending pending;
+        return pending;
+    }
+
     CriticalSection lock_;
 };
 

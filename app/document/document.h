@@ -30,6 +30,10 @@
 
 class Document;
 
+namespace ui {
+class Form;
+}
+
 // Writes a published flag (DWORD 0/1) under the settings key; the caller holds the settings mutex.
 void publish_flag(const char16_t* name, bool value);
 
@@ -71,6 +75,9 @@ public:
     // Recomputes magic_enable and tags_exist, publishes them, switches listening to match and
     // tells the observers.
     void update_magic_state();
+    // While held (a recognition runs), update_magic_state only remembers that it was asked for;
+    // releasing applies it.
+    void hold_magic_state(bool hold);
     // Loads the magic word's template into the listening engine, then update_magic_state.
     void load_magic_tags();
     void turn_air_recording(bool on);
@@ -82,12 +89,13 @@ public:
     // Starts a 2.2 s utterance recording; listening stops meanwhile.
     void start_recording();
     // Stops any recording and publishes "Recording" = 0. A magic state change that came in
-    // while an utterance was recorded is applied now.
+    // while an utterance was recorded is applied now, unless the magic state is held.
     void stop_recording();
     // Seconds recorded / 2.2, at most 1.0; 0 when not recording.
     double recording_progress();
     bool is_recording_utterance() const;
-    // The features of the recorded utterance; false when it holds no frame.
+    // The features of the recorded utterance; false when nothing in it stands out of its noise
+    // or it holds no frame.
     bool utterance_features(voice::TagVariant& features);
     // Makes the command's voice from the recorded utterance, stores its files and commands.xml.
     // False when nothing was trained: no speech, or no free voice name for a new command.
@@ -119,7 +127,7 @@ public:
     HWND active_task() const { return active_task_; }
     // Carries the command out, when the device still offers it: what it names is looked up
     // afresh among the available commands of its type. Always 0.
-    std::int32_t execute(HWND main_window, const Command& command);
+    std::int32_t execute(ui::Form* main_form, const Command& command);
     // Whether execute would carry the command out.
     bool can_execute(const Command& command);
     // The macro recorder's folder ("InstallDir" of its registry key); empty when not installed.
@@ -135,6 +143,9 @@ public:
     void play(const Command& command);
     void play_file(const std::u16string& path, bool wait);
     void stop_sound();
+    // How long the current sound may be waited for: its length and a margin for the player's
+    // buffers, so that a speaker that never finishes holds nothing for ever.
+    double sound_wait_seconds() const;
 
     // ---- telephony ----
     void on_caller_number(TelephoneLine& line, const std::u16string& number) override;
@@ -171,8 +182,9 @@ public:
     os::Timer phone_timer;
 
 private:
-    // update_magic_state was asked for while an utterance was recorded.
+    // update_magic_state was asked for while an utterance was recorded or the state was held.
     bool magic_state_pending_ = false;
+    bool magic_state_held_ = false;
     // The window in front when the last utterance recording started.
     HWND active_task_ = nullptr;
     // Unlinks and drops the recorder and both audio paths, and publishes "Recording" = 0.
@@ -182,6 +194,6 @@ private:
     // The available entry equal to the command, looked up afresh; false when the device no
     // longer offers it (or offers it somewhere a command must not reach).
     bool executable_target(const Command& command, Command& target);
-    void execute_macro(HWND main_window, const Command& target);
+    void execute_macro(ui::Form* main_form, const Command& target);
     void keep_damaged_commands_file();
 };

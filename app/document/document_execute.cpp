@@ -12,6 +12,7 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "ui/controls/posted_message_box.h"
+#include "ui/forms/form.h"
 
 #include "platform/window.h"
 
@@ -21,13 +22,13 @@ constexpr const char16_t* kRecorderKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\Z
 constexpr const char16_t* kRecorderProgram = u"Stepcaster.exe";
 constexpr const char16_t* kRecorderCabinet = u"ZarniStepcaster_pocket.CAB";
 
-void perform_system_command(const std::u16string& action, HWND main_window, HWND active_task) {
+void perform_system_command(const std::u16string& action, ui::Form* main_form, HWND active_task) {
     if (action == u"today")
         show_today();
     else if (action == u"back light")
         open_back_light_settings(device_model());
     else if (action == u"display")
-        toggle_display(main_window);
+        toggle_display(main_form);
     else if (action == u"memory settings")
         run_control_panel(u"cplmain.cpl", 4, 0);
     else if (action == u"power settings")
@@ -77,7 +78,8 @@ bool Document::executable_target(const Command& command, Command& target) {
     }
 }
 
-std::int32_t Document::execute(HWND main_window, const Command& command) {
+std::int32_t Document::execute(ui::Form* main_form, const Command& command) {
+    HWND main_window = main_form ? main_form->window() : nullptr;
     Command target;
     if (!executable_target(command, target)) {
         os::log_stream() << "Document::execute: not offered by the device: " << command.link
@@ -103,14 +105,14 @@ std::int32_t Document::execute(HWND main_window, const Command& command) {
         os::log_stream() << "Command::application " << target.link << "\n";
         const std::u16string prefix = kSystemCommandsPrefix;
         if (liba::starts_with(target.link, prefix))
-            perform_system_command(target.link.substr(prefix.size()), main_window, active_task_);
+            perform_system_command(target.link.substr(prefix.size()), main_form, active_task_);
         else
             os::execute_file(target.link, u"");
         break;
     }
     case TYPE_MACROS:
         os::log_stream() << "Command::macros " << target.name << "\n";
-        execute_macro(main_window, target);
+        execute_macro(main_form, target);
         break;
     default:
         break;
@@ -118,12 +120,12 @@ std::int32_t Document::execute(HWND main_window, const Command& command) {
     return 0;
 }
 
-void Document::execute_macro(HWND main_window, const Command& target) {
-    const std::u16string recorder = find_macro_recorder(main_window);
+void Document::execute_macro(ui::Form* main_form, const Command& target) {
+    const std::u16string recorder = find_macro_recorder(main_form ? main_form->window() : nullptr);
     if (recorder.empty())
         return;
-    if (main_window)
-        ShowWindow(main_window, SW_MINIMIZE);
+    if (main_form)
+        main_form->minimize();
     os::execute_file(recorder, u"\"" + target.name + u"\"");
 }
 

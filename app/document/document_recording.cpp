@@ -7,6 +7,7 @@
 #include "foundation/file_info.h"
 #include "foundation/log.h"
 #include "foundation/named_mutex_lock.h"
+#include "voice/speech_presence.h"
 #include "voice/tag_builder.h"
 #include "voice/wave_file_writer.h"
 
@@ -74,7 +75,7 @@ void Document::stop_audio_path() {
 
 void Document::stop_recording() {
     stop_audio_path();
-    if (magic_state_pending_)
+    if (magic_state_pending_ && !magic_state_held_)
         update_magic_state();
 }
 
@@ -87,6 +88,11 @@ double Document::recording_progress() {
 bool Document::utterance_features(voice::TagVariant& features) {
     stop_recording();
     const liba::ByteBuffer samples = recorded_utterance(record_buffer);
+    // A silent recording matches nothing, not even a command trained on silence long ago.
+    if (!voice::speech_stands_out(samples.data(), samples.size())) {
+        features = voice::TagVariant();
+        return false;
+    }
     features = voice::utterance_features(samples.data(), samples.size());
     return features.frame_count > 0;
 }
@@ -94,6 +100,11 @@ bool Document::utterance_features(voice::TagVariant& features) {
 bool Document::train(Command& command) {
     stop_recording();
     const liba::ByteBuffer samples = recorded_utterance(record_buffer);
+    // The endpoint rule finds a span even in silence; a muted microphone trains nothing.
+    if (!voice::speech_stands_out(samples.data(), samples.size())) {
+        os::log_stream() << "Document::train: no speech in the recording\n";
+        return false;
+    }
     std::array<voice::TagVariant, voice::kVariantCount> variants;
     int start = 0;
     int end = 0;

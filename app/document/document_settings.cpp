@@ -59,10 +59,17 @@ void Document::save_settings() {
     os::reg_write_string(kSettingsKey, u"Language", language);
 }
 
+void Document::hold_magic_state(bool hold) {
+    magic_state_held_ = hold;
+    if (!hold && magic_state_pending_)
+        update_magic_state();
+}
+
 void Document::update_magic_state() {
     // A call, a power change or a "magic" command line while an utterance is recorded would
-    // take the microphone from it; the change waits for the recording's end.
-    if (is_recording_utterance()) {
+    // take the microphone from it; the change waits for the recording's end, or for the end of
+    // the recognition that holds the state.
+    if (is_recording_utterance() || magic_state_held_) {
         os::log_stream() << "update_magic_state deferred while recording\n";
         magic_state_pending_ = true;
         return;

@@ -9,8 +9,7 @@
 namespace {
 
 constexpr DWORD kWaitStepMs = 10;
-// Beyond its length a sound may wait for the player's buffers; a player that never finishes
-// (a speaker that cannot play) must not hold the UI thread for ever.
+// Beyond its length a sound may wait for the player's buffers.
 constexpr double kWaitMarginSeconds = 1.5;
 
 } // namespace
@@ -30,10 +29,14 @@ void Document::play_file(const std::u16string& path, bool wait) {
     // A file that cannot be opened has been played already.
     if (!wait || !sound->is_ok())
         return;
-    const double bound = sound->duration() + kWaitMarginSeconds;
+    const double bound = sound_wait_seconds();
     const os::Stopwatch waited;
     while (!player.is_done() && waited.elapsed() < bound)
         Sleep(kWaitStepMs);
+}
+
+double Document::sound_wait_seconds() const {
+    return (sound && sound->is_ok() ? sound->duration() : 0.0) + kWaitMarginSeconds;
 }
 
 void Document::stop_sound() {

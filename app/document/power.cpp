@@ -2,6 +2,7 @@
 
 #include "foundation/dynamic_library.h"
 #include "foundation/log.h"
+#include "ui/forms/form.h"
 #include "ui/skin/platform_kind.h"
 
 #include "platform/gdi.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kCheckMs = 1000;
+constexpr double kCheckSeconds = 1.0;
 
 // Whether the driver offers SETPOWERMANAGEMENT.
 bool escapes_supported(HDC dc) {
@@ -23,16 +24,19 @@ bool escapes_supported(HDC dc) {
 
 } // namespace
 
-PowerManagerImpl::PowerManagerImpl(HWND window) : window_(window) {
+PowerManagerImpl::PowerManagerImpl(ui::Form* form) : form_(form) {
     inactivity_.restart();
-    attach(window);
-    timer_id_ = SetTimer(window, kTimerId, kCheckMs, nullptr);
+    if (form_) {
+        attach(form_->window());
+        timer_id_ = form_->set_timer(kCheckSeconds);
+    }
 }
 
 PowerManagerImpl::~PowerManagerImpl() {
-    if (timer_id_)
-        KillTimer(window_, timer_id_);
-    detach();
+    if (form_) {
+        form_->kill_timer(timer_id_);
+        detach();
+    }
 }
 
 void PowerManagerImpl::set_display(bool on) {
@@ -76,8 +80,8 @@ LRESULT PowerManagerImpl::on_message(UINT message, WPARAM wparam, LPARAM lparam)
         os::log_stream() << "PowerManagerImpl interesting message\n";
         set_display(true);
         inactivity_.restart();
-    } else if (message == WM_TIMER && timer_id_ && wparam == timer_id_) {
-        if (GetForegroundWindow() == window_ && is_display_on() && interval_ != 0.0 &&
+    } else if (message == WM_TIMER && timer_id_ && wparam == WPARAM(timer_id_)) {
+        if (GetForegroundWindow() == form_->window() && is_display_on() && interval_ != 0.0 &&
             inactivity_.elapsed() > interval_) {
             os::log_stream() << "PowerManagerImpl time.elapsed() > interval\n";
             set_display(false);
@@ -86,10 +90,10 @@ LRESULT PowerManagerImpl::on_message(UINT message, WPARAM wparam, LPARAM lparam)
     return 0;
 }
 
-std::unique_ptr<PowerManager> create_power_manager(HWND window) {
+std::unique_ptr<PowerManager> create_power_manager(ui::Form* form) {
     if (ui::is_smartphone())
         return std::make_unique<PowerManager>();
-    return std::make_unique<PowerManagerImpl>(window);
+    return std::make_unique<PowerManagerImpl>(form);
 }
 
 void reset_idle_timer() {

@@ -9,7 +9,11 @@
 #include <memory>
 #include <string>
 
-// Display power for one window. This base is the Smartphone's: it changes nothing and reports
+namespace ui {
+class Form;
+}
+
+// Display power for one form. This base is the Smartphone's: it changes nothing and reports
 // the display on.
 class PowerManager {
 public:
@@ -23,14 +27,11 @@ public:
 };
 
 // Pocket PC: switches the display through the driver's power escapes, switches it back on at a
-// key or a tap on the watched window, and off after `interval` seconds without either while that
-// window is in front (0.0, the start value, means never).
+// key or a tap on the form's window, and off after `interval` seconds without either while that
+// window is in front (0.0, the start value, means never). Without a form it only switches.
 class PowerManagerImpl : public PowerManager, public ui::WindowHook {
 public:
-    // The window's timer id the manager uses for its once-a-second check.
-    static constexpr UINT_PTR kTimerId = 0x5057;
-
-    explicit PowerManagerImpl(HWND window);
+    explicit PowerManagerImpl(ui::Form* form);
     ~PowerManagerImpl() override;
 
     void set_display(bool on) override;
@@ -39,18 +40,20 @@ public:
 
     double interval() const { return interval_; }
     void set_interval(double seconds) { interval_ = seconds; }
+    // The form timer of the once-a-second check; 0 without a form.
+    int timer_id() const { return timer_id_; }
 
 private:
     LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-    HWND window_;
-    UINT_PTR timer_id_ = 0;
+    ui::Form* form_;
+    int timer_id_ = 0;
     double interval_ = 0.0;
     os::Stopwatch inactivity_;
 };
 
-// A plain PowerManager on Smartphone, else a PowerManagerImpl watching the window.
-std::unique_ptr<PowerManager> create_power_manager(HWND window);
+// A plain PowerManager on Smartphone, else a PowerManagerImpl watching the form.
+std::unique_ptr<PowerManager> create_power_manager(ui::Form* form);
 
 // Tells the device the user is active (nothing on Smartphone).
 void reset_idle_timer();

@@ -1,22 +1,7 @@
 #include "app/document/questions.h"
 
-#include "ui/controls/posted_message_box.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<YesNoCall> current_call{nullptr};
-
-} // namespace
-
-YesNoCall set_yes_no_call(YesNoCall call) {
-    return current_call.exchange(call);
-}
+#include "platform/dialog.h"
 
 bool ask_yes_no(HWND owner, const std::u16string& caption, const std::u16string& text) {
-    if (YesNoCall call = current_call.load())
-        return call(owner, caption, text);
-    ui::post_message_box(owner, caption, text);
-    return false;
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), MB_YESNO) == IDYES;
 }

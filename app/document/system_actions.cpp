@@ -152,8 +152,8 @@ void show_today() {
         SetForegroundWindow(desktop);
 }
 
-void toggle_display(HWND window) {
-    std::unique_ptr<PowerManager> manager = create_power_manager(window);
+void toggle_display(ui::Form* form) {
+    std::unique_ptr<PowerManager> manager = create_power_manager(form);
     manager->set_display(!manager->is_display_on());
 }
 

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace ui {
+class Form;
+}
+
 // The device model code of a maker's text (upper-cased first): 1-5 iPAQ models, 6-7 Jornada,
 // 8-9 Pocket PC J670/J710, 10 LOOX, 11 PW10, 12 Toshiba e310; 0 for any other device.
 std::int32_t device_model_of(std::u16string oem_text);
@@ -20,8 +24,8 @@ void open_power_settings(std::int32_t model);
 
 // Brings the Today screen (the shell's desktop window) to the front.
 void show_today();
-// Switches the display off when it is on and on when it is off, watching `window` meanwhile.
-void toggle_display(HWND window);
+// Switches the display off when it is on and on when it is off, watching the form meanwhile.
+void toggle_display(ui::Form* form);
 
 // The orientation after a "rotate screen": portrait turns a quarter, a quarter turn (either way)
 // goes back to portrait, upside down stays.

@@ -10,6 +10,8 @@
 
 #include "platform/window.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr const char16_t* kCorrectLink = u"magic commands/correct";
@@ -55,6 +57,8 @@ void RecognizingPanel::start(const std::u16string& page) {
     accuracy_label.set_text(u"");
     show_step(-1);
     progress.set_value(0.0);
+    // A magic word heard before the page ends would restart it and drop what it recognised.
+    document().hold_magic_state(true);
     document().turn_air_recording(false);
     restart_timer(kStepSeconds);
 }
@@ -136,14 +140,20 @@ void RecognizingPanel::on_timer(os::Timer& timer) {
         }
         state_ = STATE_PLAYING;
         d.play(best_command_);
+        playing_steps_left_ = int(std::ceil(d.sound_wait_seconds() / kStepSeconds));
         break;
     }
     case STATE_PLAYING:
-        if (d.player.is_done()) {
+        // A speaker that never finishes must not hold the page.
+        if (d.player.is_done() || --playing_steps_left_ <= 0) {
             wait_confirmation();
             return;
         }
         break;
+    case STATE_CONFIRMING:
+        os::log_stream() << "RecognizingPanel: no confirmation in time\n";
+        finish(false);
+        return;
     default:
         finish(false);
         return;
@@ -206,6 +216,7 @@ void RecognizingPanel::finish(bool execute) {
     Document& d = document();
     d.stop_recording();
     d.load_magic_tags();
+    d.hold_magic_state(false);
     // The page switch may hide this page; what follows uses only the form and the Document.
     ui::Form* main = form();
     const Command command = best_command_;
@@ -215,7 +226,7 @@ void RecognizingPanel::finish(bool execute) {
     if (minimize && main)
         main->minimize();
     if (execute)
-        d.execute(main ? main->window() : nullptr, command);
+        d.execute(main, command);
 }
 
 bool RecognizingPanel::on_clicked(ui::Control* sender, const ui::PenClick& click) {
@@ -241,6 +252,9 @@ bool RecognizingPanel::on_command(const std::u16string& command) {
 void RecognizingPanel::on_event(std::int32_t& event) {
     if (state_ != STATE_CONFIRMING)
         return;
-    if (event == EVENT_CONFIRM_CORRECT || event == EVENT_CONFIRM_WRONG)
-        finish(event == EVENT_CONFIRM_CORRECT);
+    if (event == EVENT_CONFIRM_CORRECT || event == EVENT_CONFIRM_WRONG) {
+        const bool correct = event == EVENT_CONFIRM_CORRECT;
+        os::log_stream() << "RecognizingPanel: heard " << (correct ? "correct" : "wrong") << "\n";
+        finish(correct);
+    }
 }

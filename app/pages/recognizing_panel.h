@@ -101,4 +101,6 @@ private:
     // Listening steps since the recording progress last moved.
     int stalled_steps_ = 0;
     double last_progress_ = 0.0;
+    // Steps the playing state may still wait for the player.
+    int playing_steps_left_ = 0;
 };

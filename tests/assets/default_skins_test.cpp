@@ -157,6 +157,8 @@ const std::u16string kKeys[] = {
     u"CLOSE_ACTIVE_TASK",
     u"NEW_MACRO",
     u"Call_failed",
+    u"Message_no_stepcaster",
+    u"Install",
 };
 
 std::string narrow(const std::u16string& text) {

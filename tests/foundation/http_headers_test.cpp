@@ -1,5 +1,6 @@
 // The response header block and the numbers of the length and range headers.
 #include "foundation/http_headers.h"
+#include "foundation/text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,31 @@ TEST(HttpHeaders, StatusCountsAsSuccessOnlyWhenItsCodeBeginsWithTwo) {
     bool success = false;
     EXPECT_EQ(visit_all(u"HTTP/1.0 200 OK", &success).size(), 0u);
     EXPECT_TRUE(success);
+}
+
+TEST(HttpHeaders, AnswersToHeadAnd1xx204And304HaveNoBody) {
+    const struct {
+        const char16_t* status_line;
+        const char16_t* verb;
+        int code;
+        bool body;
+    } cases[] = {
+        {u"HTTP/1.1 200 OK", u"GET", 200, true},
+        {u"HTTP/1.1 200 OK", u"HEAD", 200, false},
+        {u"HTTP/1.1 204 No Content", u"POST", 204, false},
+        {u"HTTP/1.1 304 Not Modified", u"GET", 304, false},
+        {u"HTTP/1.1 101 Switching", u"GET", 101, false},
+        {u"HTTP/1.1 404 Not Found", u"GET", 404, true},
+        {u"HTTP/1.1 2x0 Odd", u"GET", 0, true},
+        {u"HTTP/1.1", u"GET", 0, true},
+    };
+    for (const auto& c : cases) {
+        const std::u16string block = std::u16string(c.status_line) + std::u16string(2, u'\0');
+        const int code = os::response_status_code(block.data(), block.size());
+        EXPECT_EQ(code, c.code) << liba::narrow(c.status_line);
+        EXPECT_EQ(os::response_has_body(c.verb, code), c.body)
+            << liba::narrow(c.status_line) << " " << liba::narrow(c.verb);
+    }
 }
 
 TEST(HttpHeaders, ContentLengthIsADecimalFromZeroToTheLargestInt) {

@@ -2,6 +2,7 @@
 // time-out on the test clock, early ends, destruction at any point and the connection manager.
 #include "foundation/active.h"
 #include "foundation/http_request.h"
+#include "foundation/http_request_impl.h"
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/registry.h"
@@ -373,7 +374,8 @@ TEST_F(HttpRequestThreads, StallEndsOnceAsSendFailedWhenTheTestClockPassesTheTim
     server_.release();
 }
 
-TEST_F(HttpRequestThreads, AnswerEndingEarlyFails) {
+TEST_F(HttpRequestThreads, AnswerEndingEarlyOrTooLongToHoldFails) {
+    const std::size_t over = std::size_t(os::HTTPRequestImpl::kKeptLimit) + 1;
     const std::pair<const char*, HttpAnswer> answers[] = {
         {"body shorter than its length",
          HttpAnswer::head(200, "OK", {"Content-Length: 1000"}).send(pattern(300)).close()},
@@ -381,6 +383,11 @@ TEST_F(HttpRequestThreads, AnswerEndingEarlyFails) {
                                      .send("10\r\n0123456789abcdef\r\n")
                                      .close()},
         {"closed before any answer", HttpAnswer().close()},
+        {"chunks left behind beyond the limit",
+         HttpAnswer::with_body(200, "OK", {}, std::string(over, 'x'))},
+        {"length beyond the largest body",
+         HttpAnswer::head(200, "OK", {"Content-Length: 99999999999", "Transfer-Encoding: chunked"})
+             .send("4\r\nbody\r\n0\r\n\r\n")},
     };
     for (const auto& [what, answer] : answers) {
         SCOPED_TRACE(what);
@@ -392,6 +399,30 @@ TEST_F(HttpRequestThreads, AnswerEndingEarlyFails) {
         EXPECT_EQ(observer_.finished_calls, 1);
         EXPECT_EQ(observer_.complete_calls, 0);
         EXPECT_EQ(observer_.progresses.back().status, u"ServerSendFailed");
+        request_.reset();
+    }
+}
+
+TEST_F(HttpRequestThreads, AnswersThatHaveNoBodyCompleteEmptyWhateverTheirLength) {
+    struct Case {
+        const char* what;
+        const char16_t* verb;
+        HttpAnswer answer;
+    };
+    const Case cases[] = {
+        {"HEAD", u"HEAD", HttpAnswer::head(200, "OK", {"Content-Length: 1000"})},
+        {"204", u"GET", HttpAnswer::head(204, "No Content", {"Content-Length: 10"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        observer_ = Recorder();
+        server_.answer(c.answer);
+        start("/no-body", c.verb);
+        ASSERT_TRUE(run_to_end());
+        EXPECT_EQ(observer_.complete_calls, 1);
+        EXPECT_EQ(observer_.finished_calls, 0);
+        EXPECT_TRUE(observer_.completed.empty());
+        EXPECT_EQ(observer_.progresses.back().status, u"ServerSuccess");
         request_.reset();
     }
 }

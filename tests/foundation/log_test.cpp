@@ -63,7 +63,7 @@ TEST(Log, ValuesOfAnotherTypeCountAsOff) {
     EXPECT_FALSE(std::ifstream(f.log_file()).good());
 }
 
-TEST(LogThreads, LinesWrittenInOneWriteStayWholeUnderSeveralThreadsAndSwitches) {
+TEST(LogThreads, LinesBuiltFromSeveralInsertionsStayWholeUnderSeveralThreadsAndSwitches) {
     LogFixture f;
     os::reg_write_dword(kLogKey, u"Log", 1);
     const std::u16string line = u"0123456789abcdefghijklmnopqrstuvwxyz\n";
@@ -71,7 +71,7 @@ TEST(LogThreads, LinesWrittenInOneWriteStayWholeUnderSeveralThreadsAndSwitches) 
     for (int t = 0; t < 4; ++t)
         writers.emplace_back([&] {
             for (int i = 0; i < 200; ++i)
-                os::log_stream() << line;
+                os::log_stream() << line.substr(0, 10) << line.substr(10, 20) << line.substr(30);
         });
     // Switching while others write must not free a stream under them.
     std::thread switcher([&] {

@@ -170,6 +170,24 @@ TEST_F(XmlDocuments, ReloadedDocumentSavesToTheSameBytes) {
     }
 }
 
+TEST_F(XmlDocuments, DeeplyNestedDocumentSavesInSizeLinearInItsDepth) {
+    constexpr int kDepth = 5000;
+    std::u16string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += u"<e>";
+    for (int i = 0; i < kDepth; ++i)
+        text += u"</e>";
+    XmlNode document = os::xml_load_string(text);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(os::xml_save_file(document, u"/Temp/deep.xml"));
+    const std::string saved = read("/Temp/deep.xml");
+    EXPECT_LT(saved.size(), std::size_t(kDepth) * 100);
+    XmlNode again = os::xml_load_file(u"/Temp/deep.xml");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(os::xml_save_file(again, u"/Temp/again.xml"));
+    EXPECT_EQ(read("/Temp/again.xml"), saved);
+}
+
 TEST_F(XmlDocuments, DeclarationIsSkippedOnlyWhenItIsClosed) {
     EXPECT_TRUE(os::xml_load_string(u"<?xml version=\"1.0\"?><a/>"));
     EXPECT_TRUE(os::xml_load_string(u"<?pi?><a/>"));

@@ -331,6 +331,13 @@ TEST_F(SpokenCommandSystem, AWaitedConfirmationComesByVoiceOrButtonAndSilenceRun
                       0);
         } else if (!answer.empty()) {
             say(answer);
+            // Heard, not ended by the time-out.
+            EXPECT_EQ(
+                next_of({"RecognizingPanel: heard correct\n", "RecognizingPanel: heard wrong\n",
+                         "RecognizingPanel: no confirmation in time\n"}),
+                "RecognizingPanel: heard " + answer + "\n");
+        } else {
+            EXPECT_TRUE(next_line("RecognizingPanel: no confirmation in time\n"));
         }
         ASSERT_EQ(next_of({"RecognizingPanel::finish execute=yes\n",
                            "RecognizingPanel::finish execute=no\n"}),

@@ -1,10 +1,16 @@
 #include "xml_store.h"
 
+#include <algorithm>
+
 namespace platform::com {
 
 namespace {
 
 enum Indent : unsigned { kNewline = 1, kIndent = 2 };
+
+// Deeper elements are indented no further, so that a saved document grows with its nodes, not
+// with the square of its depth.
+constexpr int kDeepestIndent = 32;
 
 bool is_text(pugi::xml_node node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
@@ -113,7 +119,7 @@ void print_indent(std::string& out, unsigned indent, int depth) {
     if (indent & kNewline)
         out += '\n';
     if (indent & kIndent)
-        out.append(std::size_t(depth), '\t');
+        out.append(std::size_t(std::min(depth, kDeepestIndent)), '\t');
 }
 
 // Elements, comments and instructions start on lines of their own, indented by depth, unless

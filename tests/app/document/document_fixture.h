@@ -13,14 +13,18 @@
 #include "platform/contacts.h"
 #include "platform/message.h"
 #include "ui/controls/posted_message_box.h"
+#include "platform/wave_test_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app_test {
@@ -42,6 +46,47 @@ inline void write_host_file(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The default skin with its pictures and sounds and English.lng, laid out in the root as an
+// installation lays them out, and loaded for a 240 x 320 screen. False when any step failed.
+inline bool load_default_skin(const test_support::TempDeviceRoot& root,
+                              ui::Properties& properties) {
+    const std::filesystem::path assets(TALKMESH_TEST_ASSETS_DIR);
+    const auto copy = [&](const std::filesystem::path& from, const std::string& to) {
+        const std::filesystem::path target = root.host_path(to);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing);
+    };
+    for (const auto& file : std::filesystem::directory_iterator(assets / "skins/default"))
+        copy(file.path(), "\\skins\\default\\" + file.path().filename().string());
+    copy(assets / "English.lng", "\\English.lng");
+    return properties.load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 294}) &&
+           properties.load_language(u"\\English.lng");
+}
+
+// Moves the process's scripted audio devices on, faster than real time, while it lives.
+class MovingAudio {
+public:
+    explicit MovingAudio(DWORD frames_per_millisecond)
+        : thread_([this, frames_per_millisecond] {
+              while (moving_) {
+                  PlatformTest_AdvanceAudio(frames_per_millisecond);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~MovingAudio() { stop(); }
+    MovingAudio(const MovingAudio&) = delete;
+    MovingAudio& operator=(const MovingAudio&) = delete;
+    void stop() {
+        moving_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> moving_{true};
+    std::thread thread_;
+};
 
 class DocumentTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
-// The Document's sounds on the process's scripted speaker, which plays only when the test moves
-// it: waiting for a sound that never ends, and the microphone cut off while a sound plays.
+// The Document's sounds and utterance recordings on the process's scripted devices, which play
+// only when the test moves them: waiting for a sound, and the microphone cut off while a sound
+// plays; the progress of a recording fed the way the microphone feeds it.
 #include "tests/app/document/document_fixture.h"
 
 #include "platform/wave_test_hooks.h"
@@ -70,6 +71,37 @@ TEST_F(DocumentSounds, WaitingForASoundEndsEvenWhenItCannotFinish) {
             EXPECT_GT(PlatformTest_SpeakerPending(0), 0u) << c.what << ": ended unplayed";
         }
     }
+}
+
+TEST_F(DocumentSounds, WaitingForASoundReturnsOnlyOnceItHasBeenPlayed) {
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    app_test::MovingAudio speaker(221);
+    Document& document = make_document();
+    document.play_file(u"%app_path%/beep.wav", true);
+    const bool done = document.player.is_done();
+    const DWORD played = PlatformTest_SpeakerOutput(0, nullptr, 0);
+    speaker.stop();
+    EXPECT_TRUE(done);
+    EXPECT_GE(played, DWORD(kSoundFrames * 2)) << "every sample reached the speaker first";
+}
+
+TEST_F(DocumentSounds, RecordingProgressIsTheShareOfTheUtteranceAndStopsAtItsEnd) {
+    PlatformTest_UseScriptedAudio(FALSE, TRUE); // the test feeds the recording itself
+    Document& document = make_document();
+    EXPECT_EQ(document.recording_progress(), 0.0) << "not recording";
+    document.start_recording();
+    const auto feed = [&](int frames) {
+        const std::vector<std::uint8_t> silence(std::size_t(frames) * 2, 0);
+        document.duration_meter.on_data(voice::PcmBuffer(
+            liba::ByteBuffer(int(silence.size()), silence.data()), voice::kVoiceFormat));
+    };
+    feed(24255); // 1.1 s
+    EXPECT_NEAR(document.recording_progress(), 0.5, 1e-9);
+    feed(41895); // 3.0 s in all
+    EXPECT_EQ(document.recording_progress(), 1.0);
+    EXPECT_NEAR(document.record_buffer.seconds(), 2.2, 1e-9) << "the utterance keeps 2.2 s";
+    document.stop_recording();
+    EXPECT_EQ(document.recording_progress(), 0.0);
 }
 
 TEST_F(DocumentSounds, TheMicrophoneIsOffWhileASoundPlaysAndListensAgainAfterIt) {

@@ -3,6 +3,7 @@
 #include "app/document/document.h"
 
 #include "tests/app/document/document_fixture.h"
+#include "tests/support/fatal_report_log.h"
 
 #include "foundation/log.h"
 #include "foundation/registry.h"
@@ -254,12 +255,15 @@ TEST_F(DocumentState, TheRunningMarkerIsHeldWhileTheDocumentLivesAndStaysAfterwa
 class DocumentDeathTest : public DocumentTest {};
 
 TEST_F(DocumentDeathTest, ASecondDocumentEndsTheProcessWithTheFatalReport) {
+    const test_support::FatalReportLog log(root_);
     EXPECT_EXIT(
         {
             Document first;
             Document second;
         },
         ::testing::ExitedWithCode(os::kGluckExitCode), "");
+    EXPECT_EQ(log.last_report(),
+              "Gluck: Singleton is already instantiated @ Singleton::Singleton()");
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // display's power, the screen's orientation, the programs started with their command lines, the
 // Desktop brought forward and the task in front closed or minimised.
 #include "app/document/document.h"
-#include "app/document/questions.h"
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
@@ -10,7 +9,9 @@
 #include "tests/support/end_process.h"
 
 #include "foundation/file_info.h"
+#include "ui/forms/form.h"
 
+#include "platform/dialog_test_hooks.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -112,16 +113,13 @@ protected:
         DeviceTest::SetUp();
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         scheduler_ = std::make_unique<os::CActiveScheduler>(nullptr, u"TegumarClass_Document");
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"ExecuteDeviceMain";
-        RegisterClassW(&wc);
-        main_window_ = CreateWindowExW(0, u"ExecuteDeviceMain", u"main", WS_VISIBLE, 0, 0, 10, 10,
-                                       nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(app_test::load_default_skin(root_, properties_));
+        main_form_ = std::make_unique<ui::Form>(nullptr, &properties_, u"FormMain", nullptr);
+        main_window_ = main_form_->window();
         ASSERT_NE(main_window_, nullptr);
     }
     void TearDown() override {
-        DestroyWindow(main_window_);
+        main_form_.reset();
         document_.reset();
         scheduler_.reset();
         CoUninitialize();
@@ -130,6 +128,8 @@ protected:
     }
     std::unique_ptr<os::CActiveScheduler> scheduler_;
     std::unique_ptr<Document> document_;
+    ui::Properties properties_;
+    std::unique_ptr<ui::Form> main_form_;
     HWND main_window_ = nullptr;
 };
 
@@ -141,9 +141,9 @@ TEST_F(ExecuteDevice, AContactCommandCallsTheContactsNumberOnly) {
     document_ = std::make_unique<Document>();
     const std::int32_t mary = 41;
 
-    document_->execute(main_window_, Command(TYPE_CONTACT, u"", u"0900 555 555", mary));
+    document_->execute(main_form_.get(), Command(TYPE_CONTACT, u"", u"0900 555 555", mary));
     EXPECT_EQ(devicectl({"calls"}).out, "") << "a number the contact does not have";
-    document_->execute(main_window_, Command(TYPE_CONTACT, u"", u"0161 496 0000", mary));
+    document_->execute(main_form_.get(), Command(TYPE_CONTACT, u"", u"0161 496 0000", mary));
     EXPECT_EQ(devicectl({"calls"}).out, "0161 496 0000\tactive\n");
 }
 
@@ -154,9 +154,9 @@ TEST_F(ExecuteDevice, TheDisplayCommandTogglesTheDisplaysPower) {
         return devicectl({"power", "status"}).out.find(part) != std::string::npos;
     };
     ASSERT_TRUE(has("display: on\n"));
-    document_->execute(main_window_, display);
+    document_->execute(main_form_.get(), display);
     EXPECT_TRUE(has("display: off\n"));
-    document_->execute(main_window_, display);
+    document_->execute(main_form_.get(), display);
     EXPECT_TRUE(has("display: on\n"));
 }
 
@@ -221,37 +221,30 @@ TEST_F(ExecuteDevice, RotateScreenTurnsTheDeviceAQuarterAndBackAndLeavesUpsideDo
                                        : status.substr(at, status.find('\n', at) - at);
     };
     ASSERT_EQ(rotation(), "rotation: 0");
-    document_->execute(main_window_, rotate);
+    document_->execute(main_form_.get(), rotate);
     EXPECT_EQ(rotation(), "rotation: 90");
-    document_->execute(main_window_, rotate);
+    document_->execute(main_form_.get(), rotate);
     EXPECT_EQ(rotation(), "rotation: 0");
     ASSERT_EQ(devicectl({"rotate", "180"}).exit_code, 0);
-    document_->execute(main_window_, rotate);
+    document_->execute(main_form_.get(), rotate);
     EXPECT_EQ(rotation(), "rotation: 180");
-}
-
-bool g_asked = false;
-bool g_answer = false;
-bool answer(HWND, const std::u16string&, const std::u16string&) {
-    g_asked = true;
-    return g_answer;
 }
 
 TEST_F(ExecuteDevice, TheRecordersCabinetIsOfferedAndItsStartRefusedWhileNoInstallerIsThere) {
     write_host_file(app_test::host(root_, u"%app_path%/ZarniStepcaster_pocket.CAB"), "MSCF");
     document_ = std::make_unique<Document>();
-    const YesNoCall previous = set_yes_no_call(answer);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "installing" : "declined");
-        g_asked = false;
-        g_answer = yes;
+        const int boxes = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
+        PlatformTest_AnswerNextBox(yes ? IDYES : IDNO);
         EXPECT_EQ(document_->find_macro_recorder(main_window_), u"");
-        EXPECT_TRUE(g_asked);
+        UINT type = 0;
+        EXPECT_EQ(PlatformTest_LastBox(nullptr, 0, nullptr, 0, &type), boxes + 1);
+        EXPECT_EQ(type, MB_YESNO);
         EXPECT_EQ(device_test::device_log().find("ZarniStepcaster_pocket.CAB") != std::string::npos,
                   yes)
             << "only an accepted offer tries the cabinet";
     }
-    set_yes_no_call(previous);
     EXPECT_TRUE(started().empty()) << "the device has no installer yet";
 }
 

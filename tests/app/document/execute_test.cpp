@@ -2,7 +2,6 @@
 // the system actions the window engine and the platform answer here.
 #include "app/document/available_commands.h"
 #include "app/document/document.h"
-#include "app/document/questions.h"
 #include "app/document/system_actions.h"
 
 #include "tests/app/document/document_fixture.h"
@@ -10,7 +9,9 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "ui/controls/posted_message_box.h"
+#include "ui/forms/form.h"
 
+#include "platform/dialog_test_hooks.h"
 #include "platform/kernel.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -137,13 +138,9 @@ TEST_F(Execute, ProgramsControlPanelsAndMacrosStartWithTheirCommandLines) {
     plant_recorder();
     Document& d = make_document();
     ASSERT_EQ(device_model(), 0) << "a device of no listed model";
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ExecuteTestMain";
-    RegisterClassW(&wc);
-    HWND main_window = CreateWindowExW(0, u"ExecuteTestMain", u"main", WS_VISIBLE, 0, 0, 10, 10,
-                                       nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(main_window, nullptr);
+    ASSERT_TRUE(app_test::load_default_skin(root_, d.properties));
+    ui::Form main_form(nullptr, &d.properties, u"FormMain", nullptr);
+    ShowWindow(main_form.window(), SW_SHOW);
     const Command commands[] = {
         {TYPE_APPLICATION, u"Planted", u"\\windows\\planted.exe", 0}, // refused: nothing starts
         {TYPE_APPLICATION, u"Notes", u"\\windows\\start menu\\notes.lnk", 0},
@@ -160,13 +157,12 @@ TEST_F(Execute, ProgramsControlPanelsAndMacrosStartWithTheirCommandLines) {
         "stepcaster|\"Mail\"", // the shortcut's own name, not the stored one
     };
     for (std::size_t i = 0; i < std::size(commands); ++i) {
-        EXPECT_EQ(d.execute(main_window, commands[i]), 0);
+        EXPECT_EQ(d.execute(&main_form, commands[i]), 0);
         // One at a time, so the lines come in this order; the refused first one writes none.
         started_.wait_for(i);
     }
     EXPECT_EQ(started_.wait_for(expected.size()), expected);
-    EXPECT_TRUE(IsIconic(main_window)) << "the main window goes down for a macro";
-    DestroyWindow(main_window);
+    EXPECT_TRUE(IsIconic(main_form.window())) << "the main window goes down for a macro";
 }
 
 TEST_F(Execute, BackLightAndPowerSettingsFollowTheDeviceModel) {
@@ -269,21 +265,27 @@ TEST_F(Execute, MagicOffStopsAlwaysOnListeningAndStoresIt) {
     EXPECT_EQ(stored, 0u);
 }
 
-bool g_asked = false;
-bool answer_yes(HWND, const std::u16string&, const std::u16string& text) {
-    g_asked = text == u"Message_no_stepcaster. Install";
-    return true;
-}
-
 TEST_F(Execute, AMissingRecorderIsOfferedForInstallationWhenTheCabinetIsThere) {
     Document& d = make_document();
-    const YesNoCall previous = set_yes_no_call(answer_yes);
+    const ui::MessageBoxCall previous = ui::set_message_box_call(record_box);
+    g_boxes.clear();
+    const int boxes = PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr);
     EXPECT_EQ(d.find_macro_recorder(nullptr), u"");
-    EXPECT_FALSE(g_asked) << "no cabinet: only the message";
+    pump();
+    EXPECT_EQ(g_boxes, std::vector<std::u16string>{u"Warning: Message_no_stepcaster"})
+        << "no cabinet: only the message";
+    EXPECT_EQ(PlatformTest_LastBox(nullptr, 0, nullptr, 0, nullptr), boxes);
+
     write_host_file(app_test::host(root_, u"%app_path%/ZarniStepcaster_pocket.CAB"), "cab");
+    PlatformTest_AnswerNextBox(IDNO);
     EXPECT_EQ(d.find_macro_recorder(nullptr), u"");
-    EXPECT_TRUE(g_asked);
-    set_yes_no_call(previous);
+    WCHAR caption[16] = {}, text[64] = {};
+    UINT type = 0;
+    EXPECT_EQ(PlatformTest_LastBox(caption, 16, text, 64, &type), boxes + 1);
+    EXPECT_EQ(std::u16string(caption), u"Warning");
+    EXPECT_EQ(std::u16string(text), u"Message_no_stepcaster. Install");
+    EXPECT_EQ(type, MB_YESNO);
+    ui::set_message_box_call(previous);
 }
 
 std::vector<HWND> g_closed;
@@ -318,24 +320,24 @@ TEST_F(Execute, TodayComesForwardAndTheTaskInFrontAtTheStartIsClosed) {
     d.stop_recording();
     EXPECT_EQ(d.active_task(), task);
     SetForegroundWindow(main_window); // the result brings the program forward
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_EQ(g_closed, std::vector<HWND>{task}) << "the task is asked to close, not the program";
 
-    d.execute(main_window, today);
+    d.execute(nullptr, today);
     EXPECT_EQ(GetForegroundWindow(), desktop);
     g_closed.clear();
     d.remember_active_task();
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_TRUE(g_closed.empty()) << "the Today screen stays";
 
     SetForegroundWindow(task);
     d.remember_active_task();
     ShowWindow(task, SW_HIDE);
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     DestroyWindow(task);
-    d.execute(main_window, close);
+    d.execute(nullptr, close);
     pump();
     EXPECT_TRUE(g_closed.empty()) << "a hidden or gone window is left alone";
     for (HWND w : {desktop, main_window})

@@ -5,6 +5,9 @@
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
 
+#include "ui/forms/form.h"
+#include "ui/skin/window_hook.h"
+
 #include "platform/message.h"
 #include "platform/window.h"
 
@@ -58,66 +61,76 @@ TEST_F(PowerDevice, PlacedCallsReachTheDevicesLine) {
 
 std::vector<UINT> g_delivered;
 
-LRESULT recording_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    g_delivered.push_back(message);
-    return DefWindowProcW(window, message, w, l);
-}
+// Sees what reaches the form's window after the manager's hook has passed it on.
+class Delivered : public ui::WindowHook {
+public:
+    LRESULT window_proc(UINT message, WPARAM, LPARAM, bool& pass_on) override {
+        if (message == WM_KEYDOWN || message == WM_LBUTTONDOWN)
+            g_delivered.push_back(message);
+        pass_on = true;
+        return 0;
+    }
+};
 
 class DisplayPowerDevice : public PowerDevice {
 protected:
     void SetUp() override {
         PowerDevice::SetUp();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = recording_proc;
-        wc.lpszClassName = u"PowerTestWindow";
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, u"PowerTestWindow", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
-        ASSERT_NE(window_, nullptr);
-        SetForegroundWindow(window_);
+        ASSERT_TRUE(app_test::load_default_skin(root_, properties_));
+        form_ = std::make_unique<ui::Form>(nullptr, &properties_, u"FormMain", nullptr);
+        ASSERT_NE(form_->window(), nullptr);
+        delivered_.attach(form_->window());
+        ShowWindow(form_->window(), SW_SHOW);
+        SetForegroundWindow(form_->window());
         g_delivered.clear();
     }
     void TearDown() override {
-        DestroyWindow(window_);
+        delivered_.detach();
+        form_.reset();
         PowerDevice::TearDown();
     }
-    HWND window_ = nullptr;
+    HWND window() const { return form_->window(); }
+
+    ui::Properties properties_;
+    std::unique_ptr<ui::Form> form_;
+    Delivered delivered_;
 };
 
 TEST_F(DisplayPowerDevice, TheDisplayGoesOffAndAKeyOrTapBringsItBackStillDelivered) {
-    PowerManagerImpl manager(window_);
+    PowerManagerImpl manager(form_.get());
     EXPECT_TRUE(manager.is_display_on());
     manager.set_display(false);
     EXPECT_TRUE(has(status(), "display: off\n"));
     EXPECT_FALSE(manager.is_display_on());
 
-    SendMessageW(window_, WM_KEYDOWN, 'A', 0);
+    SendMessageW(window(), WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(has(status(), "display: on\n"));
     EXPECT_EQ(g_delivered, std::vector<UINT>{WM_KEYDOWN}) << "the key still reaches the window";
 
     manager.set_display(false);
-    SendMessageW(window_, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    SendMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     EXPECT_TRUE(manager.is_display_on());
 }
 
 TEST_F(DisplayPowerDevice, TheInactivityCheckSwitchesOffOnlyWithAnInterval) {
-    PowerManagerImpl manager(window_);
-    ASSERT_EQ(GetForegroundWindow(), window_);
+    PowerManagerImpl manager(form_.get());
+    ASSERT_EQ(GetForegroundWindow(), window());
+    ASSERT_NE(manager.timer_id(), 0) << "a timer of the form";
     EXPECT_EQ(manager.interval(), 0.0);
-    SendMessageW(window_, WM_TIMER, PowerManagerImpl::kTimerId, 0);
+    SendMessageW(window(), WM_TIMER, WPARAM(manager.timer_id()), 0);
     EXPECT_TRUE(manager.is_display_on()) << "0.0 means never";
 
     manager.set_interval(0.001);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    SendMessageW(window_, WM_TIMER, PowerManagerImpl::kTimerId + 1, 0);
+    SendMessageW(window(), WM_TIMER, WPARAM(manager.timer_id() + 1), 0);
     EXPECT_TRUE(manager.is_display_on()) << "another timer is not the manager's";
-    SendMessageW(window_, WM_TIMER, PowerManagerImpl::kTimerId, 0);
+    SendMessageW(window(), WM_TIMER, WPARAM(manager.timer_id()), 0);
     EXPECT_FALSE(manager.is_display_on());
 }
 
 TEST_F(DisplayPowerDevice, WithoutTheDriversEscapesTheDisplayStaysAsItIs) {
     ASSERT_EQ(devicectl({"power", "display-escape", "off"}).exit_code, 0);
-    PowerManagerImpl manager(window_);
+    PowerManagerImpl manager(form_.get());
     manager.set_display(false);
     EXPECT_TRUE(manager.is_display_on());
     EXPECT_TRUE(has(status(), "display: on\n"));

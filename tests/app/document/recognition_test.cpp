@@ -4,10 +4,13 @@
 #include "tests/app/document/document_fixture.h"
 #include "tests/app/document/word_tag.h"
 #include "tests/voice/spoken_words.h"
+#include "tests/voice/synthetic_audio.h"
 
 #include "voice/tag_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -32,8 +35,9 @@ protected:
         return c;
     }
     void say(Document& d, const std::vector<std::uint8_t>& word) {
-        const std::vector<std::uint8_t> audio =
-            voice_test::in_window(word, kLeadInSamples + 4000, kUtteranceSamples);
+        record(d, voice_test::in_window(word, kLeadInSamples + 4000, kUtteranceSamples));
+    }
+    static void record(Document& d, const std::vector<std::uint8_t>& audio) {
         d.record_buffer.set_length(2.2);
         d.record_buffer.on_data(voice::PcmBuffer(liba::ByteBuffer(int(audio.size()), audio.data()),
                                                  voice::kVoiceFormat));
@@ -44,6 +48,8 @@ protected:
 TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
     Document& d = make_document();
     d.commands = {trained(TYPE_MAGIC, u"magic commands/word", word_tag(calendar_)),
+                  trained(TYPE_MAGIC, u"magic commands/correct", word_tag(calendar_)),
+                  trained(TYPE_MAGIC, u"magic commands/wrong", word_tag(calendar_)),
                   trained(TYPE_CONTACT, u"0161 496 0000", word_tag(telephone_)),
                   trained(TYPE_APPLICATION, u"\\a.lnk", word_tag(calendar_)),
                   trained(TYPE_MACROS, u"\\b.lnk", word_tag(calendar_))};
@@ -51,7 +57,7 @@ TEST_F(Recognition, TheClosestEligibleCommandWinsAndTheEarlierOneOnATie) {
     say(d, calendar_);
     const float score = d.recognize(best);
     EXPECT_GT(score, 0.0f);
-    EXPECT_EQ(best.link, u"\\a.lnk") << "the magic word is never a candidate";
+    EXPECT_EQ(best.link, u"\\a.lnk") << "the magic, correct and wrong words are never candidates";
 
     d.commands.insert(d.commands.begin(),
                       trained(TYPE_MAGIC, u"magic commands/off", word_tag(calendar_)));
@@ -71,6 +77,33 @@ TEST_F(Recognition, NothingRecordedChoosesNothing) {
     Command best(TYPE_CONTACT, u"before", u"1", 0);
     EXPECT_EQ(d.recognize(best), 0.0f);
     EXPECT_EQ(best.name, u"before");
+}
+
+TEST_F(Recognition, SilentRecordingTrainsNothingAndChoosesNothing) {
+    const std::pair<const char*, std::vector<std::uint8_t>> silences[] = {
+        {"digital silence", voice_test::quiet(kUtteranceSamples)},
+        {"faint noise", voice_test::SyntheticAudio().silence(kUtteranceSamples, 20).bytes()},
+    };
+    for (const auto& [what, silence] : silences) {
+        SCOPED_TRACE(what);
+        document_.reset();
+        Document& d = make_document();
+        // Trained on silence before training refused it, as an older commands.xml may hold.
+        d.commands = {trained(TYPE_APPLICATION, u"\\silence.lnk", word_tag(silence))};
+        ASSERT_FALSE(d.commands[0].tag.is_null());
+        record(d, silence);
+        Command best(TYPE_CONTACT, u"before", u"1", 0);
+        EXPECT_EQ(d.recognize(best), 0.0f);
+        EXPECT_EQ(best.name, u"before");
+
+        record(d, silence);
+        Command fresh(TYPE_APPLICATION, u"fresh", u"\\fresh.lnk", 0);
+        EXPECT_FALSE(d.train(fresh));
+        EXPECT_TRUE(fresh.voice.empty());
+        EXPECT_TRUE(fresh.tag.is_null());
+        EXPECT_EQ(d.commands.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(host_path(u"%app_path%/commands")));
+    }
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 
 #include "ui/forms/form.h"
 #include "voice/tag_builder.h"
+#include "voice/wave_file_source.h"
 
 #include "device/png_file.h"
 
+#include "platform/wave_test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
 
@@ -48,15 +50,8 @@ protected:
         // This process's own window engine, whatever device may run.
         GetForegroundWindow();
         DocumentTest::SetUp();
-        const std::filesystem::path assets(TALKMESH_TEST_ASSETS_DIR);
-        // The skin with its pictures and sounds, as an installation lays it out.
-        for (const auto& file : std::filesystem::directory_iterator(assets / "skins/default"))
-            copy(file.path(), "\\skins\\default\\" + file.path().filename().string());
-        copy(assets / "English.lng", "\\English.lng");
         Document& d = make_document();
-        ASSERT_TRUE(
-            d.properties.load_skin(u"\\skins\\default\\default.skin", {240, 320}, {240, 294}));
-        ASSERT_TRUE(d.properties.load_language(u"\\English.lng"));
+        ASSERT_TRUE(app_test::load_default_skin(root_, d.properties));
         d.play_sound = false;
         d.play_commands = false;
         form_ = std::make_unique<ui::Form>(nullptr, &d.properties, u"FormMain", &owner_);
@@ -70,11 +65,7 @@ protected:
         page_.reset();
         form_.reset();
         DocumentTest::TearDown();
-    }
-    void copy(const std::filesystem::path& from, const std::string& to) {
-        const std::filesystem::path target = root_.host_path(to);
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing);
+        PlatformTest_UseDeviceAudio();
     }
     // One expiry of the page's timer, which must be running.
     void step() {
@@ -128,6 +119,16 @@ protected:
         EXPECT_TRUE(page_->finished_check.is_checked());
         step();
     }
+    // Recognises "Off" with its recording to be played, and stops at the playing state.
+    void recognise_off_to_playing() {
+        document_->play_commands = true;
+        train_off();
+        start();
+        say(calendar_);
+        step();
+        ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
+        EXPECT_FALSE(executed());
+    }
     // A pen tap in the middle of the control, through the window engine.
     void tap(const ui::Control& control) {
         POINT p{control.position().x + control.size().x / 2,
@@ -137,18 +138,23 @@ protected:
         PlatformTest_Pen(WM_LBUTTONUP, p.x, p.y);
         pump();
     }
-    // The main form as it paints now, under a 26-pixel title strip on a 240 x 320 screen; saved
-    // as <name>.png when TALKMESH_SCREENSHOTS names a folder. The count of pixels that differ
-    // from the background the page shows without content.
-    void screenshot(const std::string& name) {
+    // The main form's pixels as it paints now, its background alone when `content` is false;
+    // saved as <name>.png (when a name is given) under a 26-pixel title strip on a 240 x 320 screen
+    // when TALKMESH_SCREENSHOTS names a folder.
+    std::vector<std::uint32_t> screenshot(const std::string& name, bool content = true) {
         const ui::Point size = form_->size();
         paint_test::BackBuffer buffer(size.x, size.y);
         ui::Canvas canvas(buffer.dc(), {0, 0}, size);
         form_->background().paint(canvas, {0, 0}, size);
-        form_->paint(canvas, {0, 0}, size);
+        if (content)
+            form_->paint(canvas, {0, 0}, size);
+        std::vector<std::uint32_t> painted;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                painted.push_back(buffer.at(x, y));
         const char* folder = std::getenv("TALKMESH_SCREENSHOTS");
-        if (!folder)
-            return;
+        if (!folder || name.empty())
+            return painted;
         constexpr int kWidth = 240, kHeight = 320, kTitle = 26;
         std::vector<std::uint32_t> pixels(std::size_t(kWidth * kHeight), 0x1F3A5F);
         for (int y = 0; y < size.y && y + kTitle < kHeight; ++y)
@@ -158,6 +164,18 @@ protected:
         EXPECT_TRUE(device::write_png(std::string(folder) + "/" + name + ".png", pixels, kWidth,
                                       kHeight, error))
             << error;
+        return painted;
+    }
+    // Pixels that differ between two pictures of the form.
+    static int differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        int count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    }
+    // The command's own recording, as training stores it.
+    void store_recording(const std::vector<std::uint8_t>& samples) {
+        app_test::write_host_file(host_path(voice_wave_path(u"v")), voice_test::wave_file(samples));
     }
     bool executed() const { return !document_->user_wants_magic; }
     void expect_back(bool executed_too) {
@@ -182,22 +200,93 @@ TEST_F(RecognizingPage, ARecognisedCommandIsExecutedAtOnceWithoutConfirmation) {
     EXPECT_FALSE(IsIconic(form_->window()));
 }
 
-TEST_F(RecognizingPage, WithPlayCommandsTheCommandsOwnRecordingPlaysBeforeItExecutes) {
-    document_->play_commands = true;
-    train_off();
-    start();
-    say(calendar_);
-    step();
-    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_PLAYING);
-    EXPECT_FALSE(executed());
-    // The recording has no file here: the player's thread soon finds it done, and the page
-    // keeps stepping in this state until then.
-    while (page_->state() == RecognizingPanel::STATE_PLAYING) {
+TEST_F(RecognizingPage, PlayingTheCommandWaitsForASpeakerThatNeverFinishesOnlyAWhile) {
+    // The scripted speaker plays nothing until the test moves it, which it never does here.
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    store_recording(voice_test::quiet(11025)); // 0.5 s
+    recognise_off_to_playing();
+    for (int i = 0; i < 5000 && PlatformTest_SpeakerPending(0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(PlatformTest_SpeakerPending(0), 0u) << "the speaker holds the sound";
+    int steps = 0;
+    for (; page_->state() == RecognizingPanel::STATE_PLAYING && steps < 1000; ++steps)
+        step();
+    EXPECT_GE(steps, 5) << "at least the recording's length";
+    EXPECT_LE(steps, 30) << "and not much longer";
+    EXPECT_FALSE(document_->player.is_done()) << "the sound was never played out";
+    expect_back(true);
+}
+
+TEST_F(RecognizingPage, SkinSoundsAndTheCommandsOwnRecordingPlayInTurnBeforeItExecutes) {
+    // No microphone: the utterance comes from the test alone. A speaker moved on all along.
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    app_test::MovingAudio speaker(441);
+    const std::vector<std::uint8_t> own = voice_test::in_window(hello_, 100, 11025);
+    store_recording(own);
+    document_->play_sound = true;
+    recognise_off_to_playing();
+    // The command runs once its recording has been played.
+    for (int i = 0; i < 1000 && page_->state() == RecognizingPanel::STATE_PLAYING; ++i) {
         EXPECT_FALSE(executed());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         step();
     }
     expect_back(true);
+    // Not recognised: the third sound.
+    owner_.commands.clear();
+    start();
+    say(hello_);
+    step();
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_CLOSING);
+    for (int i = 0; i < 5000 && !document_->player.is_done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    speaker.stop();
+
+    std::string heard;
+    for (DWORD stream = 0; stream < PlatformTest_SpeakerStreams(); ++stream) {
+        std::string bytes(PlatformTest_SpeakerOutput(stream, nullptr, 0), '\0');
+        PlatformTest_SpeakerOutput(stream, bytes.data(), DWORD(bytes.size()));
+        heard += bytes;
+    }
+    auto samples_of = [&](const std::u16string& path) {
+        voice::WaveFileSource wave(path);
+        std::string out;
+        for (voice::PcmBuffer b = wave.get_data(5000); !b.is_empty(); b = wave.get_data(5000))
+            out.append(reinterpret_cast<const char*>(b.data.data()), std::size_t(b.size()));
+        return out;
+    };
+    const std::pair<const char*, std::string> sounds[] = {
+        {"start.wav", samples_of(u"\\skins\\default\\start.wav")},
+        {"right.wav", samples_of(u"\\skins\\default\\right.wav")},
+        {"the command's recording", std::string(own.begin(), own.end())},
+        {"start.wav again", samples_of(u"\\skins\\default\\start.wav")},
+        {"wrong.wav", samples_of(u"\\skins\\default\\wrong.wav")},
+    };
+    std::size_t at = 0;
+    for (const auto& [what, samples] : sounds) {
+        ASSERT_FALSE(samples.empty()) << what;
+        at = heard.find(samples, at);
+        ASSERT_NE(at, std::string::npos) << what << " was not played in its turn";
+        at += samples.size();
+    }
+}
+
+TEST_F(RecognizingPage, AMagicStateChangeDuringTheRecognitionWaitsForThePageToEnd) {
+    train_off();
+    document_->commands.push_back(trained(TYPE_MAGIC, u"Word", u"magic commands/word", hello_));
+    document_->load_magic_tags();
+    ASSERT_TRUE(document_->is_listening());
+    start();
+    EXPECT_FALSE(document_->is_listening());
+    document_->update_magic_state(); // as a "magic_on" command line would
+    say(calendar_);
+    ASSERT_EQ(page_->state(), RecognizingPanel::STATE_RECOGNIZED);
+    EXPECT_FALSE(document_->is_listening()) << "a magic word heard now would drop the result";
+    document_->update_magic_state();
+    EXPECT_FALSE(document_->is_listening());
+    page_->on_command(u"Abort");
+    expect_back(false);
+    EXPECT_TRUE(document_->is_listening()) << "listening again once the page has ended";
 }
 
 TEST_F(RecognizingPage, AResultThatCameInTheBackgroundBringsTheFormForwardUntilTheEnd) {
@@ -301,30 +390,38 @@ TEST_F(RecognizingPage, AbortWhileListeningEndsThePageAndARestartBeginsAfresh) {
 
 namespace {
 
-TEST_F(RecognizingPage, EveryStatePaints) {
+TEST_F(RecognizingPage, EveryStatePaintsWhatItShows) {
     document_->wait_confirmation = true;
     train_off();
     document_->commands.push_back(
         trained(TYPE_CONTACT, u"Anna Smith", u"0161 496 0000", calendar_));
     document_->commands.erase(document_->commands.begin());
     page_->start(u"Main");
-    screenshot("recognizing_0_start");
+    const auto background = screenshot("", false);
+    const auto started = screenshot("recognizing_0_start");
+    EXPECT_GT(differing(started, background), 0) << "the page's controls";
     step();
     const std::vector<std::uint8_t> some(44100, 0);
     document_->duration_meter.on_data(
         voice::PcmBuffer(liba::ByteBuffer(int(some.size()), some.data()), voice::kVoiceFormat));
     step();
-    screenshot("recognizing_1_listening");
+    const auto listening = screenshot("recognizing_1_listening");
+    EXPECT_GT(differing(listening, started), 0) << "the listening step ticked, progress shown";
     page_->on_command(u"Abort");
     start();
     say(calendar_);
-    screenshot("recognizing_4_recognized");
+    const auto recognised = screenshot("recognizing_4_recognized");
+    EXPECT_GT(differing(recognised, listening), 0) << "the name, number and accuracy";
     step();
     ASSERT_EQ(page_->state(), RecognizingPanel::STATE_CONFIRMING);
     page_->on_command(u"Abort");
     start();
     say(hello_);
-    screenshot("recognizing_3_not_recognized");
+    const auto not_recognised = screenshot("recognizing_3_not_recognized");
+    EXPECT_GT(differing(not_recognised, recognised), 0) << "the message instead of a result";
+    // The message is the frame's text, painted: without it the picture changes.
+    page_->name_frame.set_text(u"");
+    EXPECT_GT(differing(not_recognised, screenshot("")), 0) << "the message is painted";
 }
 
 } // namespace

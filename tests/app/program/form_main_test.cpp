@@ -6,6 +6,7 @@
 #include "tests/app/document/document_fixture.h"
 
 #include "foundation/registry.h"
+#include "foundation/text.h"
 
 #include "platform/window.h"
 #include "platform/window_test_hooks.h"
@@ -178,6 +179,30 @@ TEST_F(FormMainTest, AChangedScreenGetsTheSkinsLayoutForItsShapeWithEveryButtonO
         }
         EXPECT_EQ(shown(), u"Recognize");
     }
+}
+
+TEST_F(FormMainTest, AutoAndMagicLinesLeaveTheWindowWhereItIs) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"FormMainTestOther";
+    RegisterClassW(&wc);
+    HWND other = CreateWindowExW(0, u"FormMainTestOther", u"Other", WS_VISIBLE, 0, 0, 240, 320,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    form_->show(false);
+    SetForegroundWindow(other);
+    for (const char16_t* line : {u"auto", u"magic_on", u"magic_off"}) {
+        form_->on_copy_data(line);
+        pump();
+        EXPECT_EQ(GetForegroundWindow(), other) << liba::narrow(line);
+        EXPECT_FALSE(form_->is_visible()) << liba::narrow(line);
+    }
+    // Any other line brings the program forward.
+    form_->on_copy_data(u"%CommandLineEmpty%");
+    pump();
+    EXPECT_EQ(GetForegroundWindow(), form_->window());
+    EXPECT_TRUE(form_->is_visible());
+    DestroyWindow(other);
 }
 
 TEST_F(FormMainTest, OnlyExitClosesTheMainWindow) {
