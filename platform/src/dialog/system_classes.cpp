@@ -151,6 +151,8 @@ void add_system_classes(window::Engine& engine) {
     engine.classes.push_back(system_class(kStaticAtom, u"STATIC", static_proc, 0));
     engine.classes.push_back(system_class(0x0090, kDialogClass, dialog_proc, 8));
     engine.classes.push_back(system_class(0x0091, kMessageBoxClass, message_box_proc, 8));
+    engine.classes.push_back(system_class(0x0092, kFileDialogClass, file_dialog_proc, 8));
+    engine.classes.push_back(system_class(0x0093, kFileListClass, file_list_proc, 0));
 }
 
 std::u16string text_of_window(HWND window) {

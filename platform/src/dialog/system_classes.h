@@ -12,12 +12,16 @@ inline constexpr ATOM kEditAtom = 0x0081;
 inline constexpr ATOM kStaticAtom = 0x0082;
 inline constexpr char16_t kDialogClass[] = u"Dialog";
 inline constexpr char16_t kMessageBoxClass[] = u"MessageBox";
+inline constexpr char16_t kFileDialogClass[] = u"FileDialog";
+inline constexpr char16_t kFileListClass[] = u"FileList";
 
 LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT message_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT file_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT file_list_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Puts the classes into a new engine's table, with the lock held or before anyone can use it.
 void add_system_classes(window::Engine& engine);
