@@ -11,6 +11,8 @@
 #include "foundation/path.h"
 #include "foundation/text.h"
 
+#include "platform/file.h"
+
 const std::u16string kBackupVersionEntry = u"VOICE_COMMAND_BACKUP_VERSION";
 
 namespace {
@@ -20,13 +22,13 @@ bool has_suffix(const std::u16string& name, const std::u16string& suffix) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+} // namespace
+
 void remove_folder(const std::u16string& folder) {
     for (const std::u16string& name : folder_files(folder))
         os::delete_file(os::join_path(folder, name));
     RemoveDirectoryW(os::expand_path(folder).c_str());
 }
-
-} // namespace
 
 std::vector<std::u16string> folder_files(const std::u16string& folder) {
     os::FileCollector files(os::FileCollector::FILES);

@@ -28,3 +28,5 @@ bool stage_backup(const std::u16string& path, const std::u16string& staging);
 
 // The files directly in a folder (their names), sub-folders left out.
 std::vector<std::u16string> folder_files(const std::u16string& folder);
+// Deletes the folder's files, then the folder when nothing else is left in it.
+void remove_folder(const std::u16string& folder);
