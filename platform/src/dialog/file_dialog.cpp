@@ -53,6 +53,7 @@ struct FileDialogState {
     std::array<HWND, 4> rows{}; // place, type, list, name: in focus order, then OK and Cancel
     HWND ok = nullptr;
     HWND cancel = nullptr;
+    RECT name_frame{}; // around the name row's edit window
     bool answered_by_test = false;
     bool done = false;
     bool chosen = false;
@@ -326,11 +327,20 @@ void paint_list(HWND list, FileDialogState& s) {
     EndPaint(list, &ps);
 }
 
-void paint_dialog(HWND window) {
+void paint_dialog(HWND window, const FileDialogState* s) {
     PAINTSTRUCT ps;
     RECT client;
-    if (HDC dc = begin_page_paint(window, ps, client))
+    if (HDC dc = begin_page_paint(window, ps, client)) {
         fill_blend(dc, RECT{0, 0, client.right, scaled(3)}, kFocusColour, kEdgeColour);
+        // The edit window draws no frame of its own.
+        if (s) {
+            const bool focused = GetFocus() == s->rows[3];
+            const RECT& f = s->name_frame;
+            for (int i = 0; i < std::max(1, scaled(1)); ++i)
+                frame_rounded(dc, RECT{f.left + i, f.top + i, f.right - i, f.bottom - i},
+                              focused ? kFocusColour : kEdgeColour);
+        }
+    }
     EndPaint(window, &ps);
     repaint_children(window);
 }
@@ -363,6 +373,10 @@ bool make_items(FileDialogState& s, int width, int height) {
     const int place_top = m + px(3);
     const int type_top = place_top + row + gap;
     const DWORD stop = WS_TABSTOP;
+    const auto inset = [](RECT r, int by) {
+        return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
+    };
+    s.name_frame = field_at(name_top);
     const bool made =
         child(s.dialog, u"STATIC", u"Folder:", SS_NOPREFIX, 0, label_at(place_top)) &&
         (s.rows[0] =
@@ -373,8 +387,8 @@ bool make_items(FileDialogState& s, int width, int height) {
         (s.rows[2] = child(s.dialog, kFileListClass, u"", stop, kListId,
                            RECT{m, list_top, width - m, list_bottom})) &&
         child(s.dialog, u"STATIC", u"Name:", SS_NOPREFIX, 0, label_at(name_top)) &&
-        (s.rows[3] =
-             child(s.dialog, u"EDIT", u"", stop | ES_AUTOHSCROLL, kNameId, field_at(name_top))) &&
+        (s.rows[3] = child(s.dialog, u"EDIT", u"", stop | ES_AUTOHSCROLL, kNameId,
+                           inset(field_at(name_top), px(3)))) &&
         (s.cancel = child(s.dialog, u"BUTTON", u"Cancel", stop, IDCANCEL,
                           RECT{width - m - px(kButtonWidth), buttons_top, width - m,
                                buttons_top + px(kButtonHeight)})) &&
@@ -538,11 +552,13 @@ LRESULT file_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
         SetWindowLongW(window, 0, 0);
         return 0;
     case WM_PAINT:
-        paint_dialog(window);
+        paint_dialog(window, s);
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_COMMAND:
+        if (s && (HIWORD(wparam) == EN_SETFOCUS || HIWORD(wparam) == EN_KILLFOCUS))
+            InvalidateRect(window, &s->name_frame, FALSE);
         if (!s || HIWORD(wparam) != BN_CLICKED)
             return 0;
         switch (LOWORD(wparam)) {
