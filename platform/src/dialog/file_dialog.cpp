@@ -1,12 +1,11 @@
 // The file-open and file-save dialogs: a window of the "FileDialog" class over the work area with
 // its folder and type rows, the list of the folder's entries, the name row and OK and Cancel,
 // run modally over its disabled owner.
-#include "../files/wildcard.h"
 #include "../window/modal_loop.h"
 #include "../window/window_server.h"
 #include "dialog_log.h"
 #include "dialog_look.h"
-#include "file_dialog_model.h"
+#include "file_dialog_state.h"
 #include "modal_run.h"
 #include "platform/commdlg.h"
 #include "platform/dialog.h"
@@ -16,17 +15,9 @@
 #include "test_answers.h"
 
 #include <algorithm>
-#include <array>
 
 namespace platform::dialog {
 namespace {
-
-constexpr int kPlaceId = 1101;
-constexpr int kTypeId = 1102;
-constexpr int kListId = 1103;
-constexpr int kNameId = 1104;
-// Posted to the dialog: take the next answer a test queued.
-constexpr UINT kTakeAnswer = WM_USER + 100;
 
 // Sizes at 96 dpi.
 constexpr int kMargin = 6;
@@ -35,297 +26,6 @@ constexpr int kRowHeight = 22;
 constexpr int kGap = 4;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 24;
-constexpr int kListRow = 18;
-
-struct FileDialogState {
-    OPENFILENAMEW* info = nullptr;
-    bool save = false;
-    std::u16string title;
-    std::vector<FileFilter> filters;
-    std::size_t filter = 0;
-    std::vector<std::u16string> places;
-    std::size_t place = 0;
-    std::u16string folder;
-    std::vector<FolderEntry> entries;
-    int selected = -1;
-    int top = 0;
-    HWND dialog = nullptr;
-    std::array<HWND, 4> rows{}; // place, type, list, name: in focus order, then OK and Cancel
-    HWND ok = nullptr;
-    HWND cancel = nullptr;
-    RECT name_frame{}; // around the name row's edit window
-    bool answered_by_test = false;
-    bool done = false;
-    bool chosen = false;
-    std::u16string result;
-};
-
-FileDialogState* state_of(HWND window) {
-    return reinterpret_cast<FileDialogState*>(GetWindowLongW(window, 0));
-}
-
-FileDialogState* list_state(HWND list) {
-    return state_of(GetParent(list));
-}
-
-// The windows the focus moves through, in order.
-std::vector<HWND> focus_order(const FileDialogState& s) {
-    return {s.rows[0], s.rows[1], s.rows[2], s.rows[3], s.ok, s.cancel};
-}
-
-std::u16string place_label(const FileDialogState& s) {
-    std::u16string label = s.folder;
-    if (!label.empty() && label.front() == u'\\')
-        label.erase(0, 1);
-    return label.empty() ? std::u16string(u"\\") : label;
-}
-
-int list_rows(HWND list) {
-    RECT client;
-    GetClientRect(list, &client);
-    return std::max(1, (client.bottom - client.top - 2 * scaled(1)) / scaled(kListRow));
-}
-
-void keep_selection_visible(FileDialogState& s) {
-    const int rows = list_rows(s.rows[2]);
-    if (s.selected < s.top)
-        s.top = std::max(0, s.selected);
-    else if (s.selected >= s.top + rows)
-        s.top = s.selected - rows + 1;
-    InvalidateRect(s.rows[2], nullptr, FALSE);
-}
-
-void show_folder(FileDialogState& s, const std::u16string& folder) {
-    s.folder = folder;
-    s.entries = list_folder(folder, s.filters[s.filter], s.places);
-    s.selected = -1;
-    s.top = 0;
-    SetWindowTextW(s.rows[0], place_label(s).c_str());
-    InvalidateRect(s.rows[2], nullptr, FALSE);
-}
-
-void next_place(FileDialogState& s, int step) {
-    const int count = int(s.places.size());
-    s.place = std::size_t((int(s.place) + step + count) % count);
-    show_folder(s, s.places[s.place]);
-}
-
-void next_filter(FileDialogState& s, int step) {
-    const int count = int(s.filters.size());
-    s.filter = std::size_t((int(s.filter) + step + count) % count);
-    SetWindowTextW(s.rows[1], s.filters[s.filter].description.c_str());
-    show_folder(s, s.folder);
-}
-
-void select_entry(FileDialogState& s, int index) {
-    if (s.entries.empty())
-        return;
-    s.selected = std::clamp(index, 0, int(s.entries.size()) - 1);
-    const FolderEntry& entry = s.entries[std::size_t(s.selected)];
-    if (!entry.folder)
-        SetWindowTextW(s.rows[3], entry.name.c_str());
-    keep_selection_visible(s);
-}
-
-void cancel(FileDialogState& s) {
-    s.done = true;
-}
-
-// After a refused answer of a test the dialog goes on with the next one, or cancels.
-void stay(FileDialogState& s) {
-    if (s.answered_by_test)
-        PostMessageW(s.dialog, kTakeAnswer, 0, 0);
-}
-
-bool asked_yes(FileDialogState& s, const std::u16string& text) {
-    return MessageBoxW(s.dialog, text.c_str(), s.title.c_str(), MB_YESNO) == IDYES;
-}
-
-void press_ok(FileDialogState& s) {
-    const std::u16string typed = text_of_window(s.rows[3]);
-    const std::u16string named = typed_path(s.folder, typed, u"");
-    const DWORD named_attributes =
-        named.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(named.c_str());
-    if (named.empty() || has_wildcards(named)) {
-        stay(s);
-        return;
-    }
-    if (named_attributes != INVALID_FILE_ATTRIBUTES &&
-        (named_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetWindowTextW(s.rows[3], u"");
-        show_folder(s, named);
-        stay(s);
-        return;
-    }
-    const std::u16string default_extension =
-        s.info->lpstrDefExt ? std::u16string(s.info->lpstrDefExt) : std::u16string();
-    const std::u16string path = typed_path(s.folder, typed, default_extension);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    const std::u16string name = path.substr(file_offset(path));
-    const DWORD flags = s.info->Flags;
-    bool take = true;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        take = false;
-    else if (s.save && exists && (flags & OFN_OVERWRITEPROMPT))
-        take = asked_yes(s, name + u" already exists.\nDo you want to replace it?");
-    else if (!s.save && !exists && (flags & OFN_FILEMUSTEXIST)) {
-        MessageBoxW(s.dialog, (name + u"\nThe file was not found.").c_str(), s.title.c_str(),
-                    MB_OK);
-        take = false;
-    } else if (!s.save && !exists && (flags & OFN_CREATEPROMPT))
-        take = asked_yes(s, name + u" does not exist.\nDo you want to create it?");
-    if (!take) {
-        stay(s);
-        return;
-    }
-    s.result = path;
-    s.chosen = true;
-    s.done = true;
-}
-
-void open_selected(FileDialogState& s) {
-    if (s.selected < 0 || s.selected >= int(s.entries.size())) {
-        press_ok(s);
-        return;
-    }
-    const FolderEntry entry = s.entries[std::size_t(s.selected)];
-    if (!entry.folder) {
-        SetWindowTextW(s.rows[3], entry.name.c_str());
-        press_ok(s);
-    } else if (entry.name == u"..") {
-        show_folder(s, parent_folder(s.folder));
-    } else {
-        show_folder(s, s.folder + u"\\" + entry.name);
-    }
-}
-
-void take_test_answer(FileDialogState& s) {
-    std::optional<std::u16string> answer = take_file_dialog_answer();
-    s.answered_by_test = true;
-    if (!answer) {
-        cancel(s);
-        return;
-    }
-    SetWindowTextW(s.rows[3], answer->c_str());
-    press_ok(s);
-}
-
-void move_focus(const FileDialogState& s, int step) {
-    const std::vector<HWND> order = focus_order(s);
-    const auto at = std::find(order.begin(), order.end(), GetFocus());
-    const int count = int(order.size());
-    const int index = at == order.end() ? 0 : int(at - order.begin());
-    SetFocus(order[std::size_t((index + step + count) % count)]);
-}
-
-// The keys of the dialog: true for a key it took.
-bool dialog_key(FileDialogState& s, const MSG& message) {
-    if (message.message != WM_KEYDOWN ||
-        (message.hwnd != s.dialog && !IsChild(s.dialog, message.hwnd)))
-        return false;
-    const HWND focus = GetFocus();
-    switch (message.wParam) {
-    case VK_RETURN:
-        if (focus == s.cancel)
-            cancel(s);
-        else if (focus == s.rows[0])
-            next_place(s, 1);
-        else if (focus == s.rows[1])
-            next_filter(s, 1);
-        else if (focus == s.rows[2])
-            open_selected(s);
-        else
-            press_ok(s);
-        return true;
-    case VK_ESCAPE:
-    case VK_TSOFT2:
-        cancel(s);
-        return true;
-    case VK_TSOFT1:
-        press_ok(s);
-        return true;
-    case VK_TAB:
-        move_focus(s, 1);
-        return true;
-    case VK_UP:
-    case VK_DOWN: {
-        const int step = message.wParam == VK_UP ? -1 : 1;
-        const int next = s.selected + step;
-        if (focus == s.rows[2] && next >= 0 && next < int(s.entries.size()))
-            select_entry(s, next);
-        else
-            move_focus(s, step);
-        return true;
-    }
-    case VK_LEFT:
-    case VK_RIGHT: {
-        const int step = message.wParam == VK_LEFT ? -1 : 1;
-        if (focus == s.rows[0])
-            next_place(s, step);
-        else if (focus == s.rows[1])
-            next_filter(s, step);
-        else if (focus == s.ok || focus == s.cancel)
-            SetFocus(focus == s.ok ? s.cancel : s.ok);
-        else
-            return false;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void paint_list(HWND list, FileDialogState& s) {
-    PAINTSTRUCT ps;
-    RECT client;
-    if (HDC dc = begin_page_paint(list, ps, client)) {
-        const int line = std::max(1, scaled(1));
-        for (int i = 0; i < line; ++i)
-            frame_rounded(
-                dc, RECT{client.left + i, client.top + i, client.right - i, client.bottom - i},
-                GetFocus() == list ? kFocusColour : kEdgeColour);
-        HFONT font = default_font(false);
-        HGDIOBJ old = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        const int row = scaled(kListRow);
-        const int rows = list_rows(list);
-        for (int i = 0; i < rows && s.top + i < int(s.entries.size()); ++i) {
-            const int index = s.top + i;
-            const FolderEntry& entry = s.entries[std::size_t(index)];
-            const RECT r{client.left + 2 * line, client.top + line + i * row,
-                         client.right - 2 * line, client.top + line + (i + 1) * row};
-            const bool selected = index == s.selected;
-            if (selected)
-                fill_solid(dc, r, GetFocus() == list ? kFocusColour : RGB(0xD4, 0xDE, 0xEE));
-            SetTextColor(dc, selected && GetFocus() == list ? kPageColour : kTextColour);
-            RECT text = r;
-            text.left += scaled(4);
-            if (entry.folder) {
-                // A folder glyph ahead of the name.
-                const int h = scaled(9);
-                const RECT glyph{text.left, r.top + (row - h) / 2, text.left + scaled(12),
-                                 r.top + (row - h) / 2 + h};
-                fill_solid(dc, glyph, RGB(0xE8, 0xB8, 0x38));
-                frame_rounded(dc, glyph, RGB(0x9A, 0x70, 0x10));
-                text.left = glyph.right + scaled(4);
-            }
-            const std::u16string label = entry.name == u".." ? u"(up one level)" : entry.name;
-            DrawTextW(dc, label.c_str(), int(label.size()), &text,
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        }
-        if (s.entries.empty()) {
-            RECT text{client.left + scaled(6), client.top + line, client.right - scaled(6),
-                      client.top + line + row};
-            SetTextColor(dc, kGreyTextColour);
-            DrawTextW(dc, u"(no files)", -1, &text,
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
-    EndPaint(list, &ps);
-}
 
 void paint_dialog(HWND window, const FileDialogState* s) {
     PAINTSTRUCT ps;
@@ -505,52 +205,11 @@ BOOL run_file_dialog(OPENFILENAMEW* info, bool save) {
 
 } // namespace
 
-LRESULT file_list_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    FileDialogState* s = list_state(window);
-    switch (message) {
-    case WM_PAINT:
-        if (s)
-            paint_list(window, *s);
-        else
-            ValidateRect(window, nullptr);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != window)
-            SetFocus(window);
-        if (!s)
-            return 0;
-        const int row = (GET_Y_LPARAM(lparam) - std::max(1, scaled(1))) / scaled(kListRow);
-        const int index = s->top + row;
-        if (row < 0 || index >= int(s->entries.size()))
-            return 0;
-        if (index == s->selected)
-            open_selected(*s);
-        else
-            select_entry(*s, index);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wparam, lparam);
-    }
-}
-
 LRESULT file_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (keep_create_param(window, message, lparam))
+        return 0;
     FileDialogState* s = state_of(window);
     switch (message) {
-    case WM_CREATE: {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    case WM_NCDESTROY:
-        SetWindowLongW(window, 0, 0);
-        return 0;
     case WM_PAINT:
         paint_dialog(window, s);
         return 0;

@@ -155,6 +155,19 @@ void add_system_classes(window::Engine& engine) {
     engine.classes.push_back(system_class(0x0093, kFileListClass, file_list_proc, 0));
 }
 
+bool keep_create_param(HWND window, UINT message, LPARAM lparam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return true;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongW(window, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 std::u16string text_of_window(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::u16string text(std::size_t(length > 0 ? length : 0) + 1, u'\0');

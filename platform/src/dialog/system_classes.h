@@ -26,6 +26,10 @@ LRESULT file_list_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Puts the classes into a new engine's table, with the lock held or before anyone can use it.
 void add_system_classes(window::Engine& engine);
 
+// Keeps the creation parameter (a state its creator owns) in the window's first slot from
+// WM_CREATE until WM_NCDESTROY; true for those two messages, which need nothing more.
+bool keep_create_param(HWND window, UINT message, LPARAM lparam);
+
 // The window's whole text.
 std::u16string text_of_window(HWND window);
 
