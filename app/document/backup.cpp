@@ -60,7 +60,8 @@ bool write_backup(const std::u16string& path, const std::u16string& folder) {
         for (const std::u16string& name : folder_files(folder)) {
             if (!is_backed_up_file(name))
                 continue;
-            if (!writer.add_file(os::join_path(folder, name), os::join_path(kBackupFolder, name))) {
+            if (!writer.add_file(os::join_path(folder, name),
+                                 std::u16string(kBackupFolder) + u"/" + name)) {
                 os::log_stream() << "write_backup: " << name << " could not be read\n";
                 return false;
             }

@@ -98,12 +98,12 @@ TEST_F(Backup, HoldsTheVersionEntryThenEachFileOfTheFolderButSubFoldersAndTheDam
     const std::u16string path = u"\\My Documents\\full.vcb";
     ASSERT_TRUE(document.backup(path));
     EXPECT_EQ(entries(path), (std::vector<std::u16string>{
-                                 u"VOICE_COMMAND_BACKUP_VERSION", u"commands\\commands.xml",
-                                 u"commands\\word.tag", u"commands\\word.wav"}));
+                                 u"VOICE_COMMAND_BACKUP_VERSION", u"commands/commands.xml",
+                                 u"commands/word.tag", u"commands/word.wav"}));
     EXPECT_EQ(read_host_file(host_path(path)).substr(68),
-              entry(u"commands\\commands.xml", commands_xml(magic("word"))) +
-                  entry(u"commands\\word.tag", "tag of word") +
-                  entry(u"commands\\word.wav", "RIFF of word"));
+              entry(u"commands/commands.xml", commands_xml(magic("word"))) +
+                  entry(u"commands/word.tag", "tag of word") +
+                  entry(u"commands/word.wav", "RIFF of word"));
 }
 
 TEST_F(Backup, RestoreBringsTheCommandsBackAndRemovesThoseNotInTheBackup) {
