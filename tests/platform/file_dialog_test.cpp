@@ -209,6 +209,43 @@ TEST_F(FileDialog, TapsSelectAnEntryAndASecondTapOpensIt) {
     EXPECT_EQ(run(false), u"\\My Documents\\Old\\c.vcb");
 }
 
+// More entries than rows: taps on the strip beside the list page through them.
+TEST_F(FileDialog, TapsOnTheStripPageThroughALongFolder) {
+    for (int i = 0; i < 30; ++i)
+        std::ofstream(root_.host_path("/Temp/f" + std::to_string(10 + i) + ".vcb")) << "x";
+    then([&] {
+        HWND dialog = GetForegroundWindow();
+        RECT r;
+        GetWindowRect(list(), &r);
+        const auto tap = [](int x, int y) {
+            PlatformTest_Pen(WM_LBUTTONDOWN, x, y);
+            PlatformTest_Pen(WM_LBUTTONUP, x, y);
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&m);
+        };
+        const int rows = (r.bottom - r.top - 2) / 18;
+        const int first = 10 + rows - 1; // the way up comes before f10
+        tap(r.right - 5, r.bottom - 5);  // a page down
+        tap(r.right - 5, r.bottom - 5);  // and another
+        tap(r.right - 5, r.top + 5);     // and one back up
+        tap(r.left + 40, r.top + 1 + 9); // the first row shown
+        tap(r.left + 40, r.top + 1 + 9); // taken
+        EXPECT_EQ(text_of(GetDlgItem(dialog, 1104)),
+                  u"f" + std::u16string(1, char16_t(u'0' + first / 10)) +
+                      std::u16string(1, char16_t(u'0' + first % 10)) + u".vcb");
+    });
+    WCHAR file[260] = {};
+    OPENFILENAMEW info{};
+    info.lStructSize = sizeof info;
+    info.lpstrFilter = u"Backups\0*.vcb\0";
+    info.lpstrFile = file;
+    info.nMaxFile = 260;
+    info.lpstrInitialDir = u"\\Temp";
+    ASSERT_TRUE(GetOpenFileNameW(&info));
+    EXPECT_EQ(std::u16string(file).substr(0, 7), u"\\Temp\\f");
+}
+
 TEST_F(FileDialog, RunsInFrontOfItsDisabledOwnerAndAQuitEndsItThenTheOuterLoop) {
     then([&] {
         HWND dialog = GetForegroundWindow();

@@ -8,8 +8,31 @@
 namespace platform::dialog {
 namespace {
 
+// The width of the scroll strip at 96 dpi, shown when not every entry fits.
+constexpr int kStripWidth = 12;
+
 FileDialogState* list_state(HWND list) {
     return state_of(GetParent(list));
+}
+
+bool scrolls(HWND list, const FileDialogState& s) {
+    return int(s.entries.size()) > list_rows(list);
+}
+
+// The strip along the right edge: a tap above its thumb pages up, below it pages down.
+RECT strip_of(const RECT& client) {
+    const int line = std::max(1, scaled(1));
+    return RECT{client.right - line - scaled(kStripWidth), client.top + line, client.right - line,
+                client.bottom - line};
+}
+
+void paint_strip(HDC dc, const RECT& strip, const FileDialogState& s, int rows) {
+    fill_solid(dc, strip, RGB(0xE4, 0xEA, 0xF2));
+    const int count = int(s.entries.size());
+    const int height = strip.bottom - strip.top;
+    RECT thumb{strip.left + scaled(2), strip.top + height * s.top / count, strip.right - scaled(2),
+               strip.top + height * std::min(count, s.top + rows) / count};
+    fill_solid(dc, thumb, kEdgeColour);
 }
 
 void paint_list(HWND list, FileDialogState& s) {
@@ -26,6 +49,10 @@ void paint_list(HWND list, FileDialogState& s) {
         SetBkMode(dc, TRANSPARENT);
         const int row = scaled(kListRow);
         const int rows = list_rows(list);
+        if (scrolls(list, s)) {
+            paint_strip(dc, strip_of(client), s, rows);
+            client.right = strip_of(client).left;
+        }
         for (int i = 0; i < rows && s.top + i < int(s.entries.size()); ++i) {
             const int index = s.top + i;
             const FolderEntry& entry = s.entries[std::size_t(index)];
@@ -85,6 +112,18 @@ LRESULT file_list_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
             SetFocus(window);
         if (!s)
             return 0;
+        RECT client;
+        GetClientRect(window, &client);
+        const RECT strip = strip_of(client);
+        if (scrolls(window, *s) && GET_X_LPARAM(lparam) >= strip.left) {
+            const int rows = list_rows(window);
+            const int count = int(s->entries.size());
+            const int thumb_top = strip.top + (strip.bottom - strip.top) * s->top / count;
+            const int step = GET_Y_LPARAM(lparam) < thumb_top ? -rows : rows;
+            s->top = std::clamp(s->top + step, 0, count - rows);
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
         const int row = (GET_Y_LPARAM(lparam) - std::max(1, scaled(1))) / scaled(kListRow);
         const int index = s->top + row;
         if (row < 0 || index >= int(s->entries.size()))
