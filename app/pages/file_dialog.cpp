@@ -5,7 +5,8 @@
 
 #include "platform/commdlg.h"
 
-#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
