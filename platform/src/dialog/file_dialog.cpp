@@ -45,8 +45,8 @@ void paint_dialog(HWND window, const FileDialogState* s) {
     repaint_children(window);
 }
 
-BOOL refuse(DWORD error, std::string_view reason) {
-    log_refusal("GetOpenFileNameW", reason);
+BOOL refuse(bool save, DWORD error, std::string_view reason) {
+    log_refusal(save ? "GetSaveFileNameW" : "GetOpenFileNameW", reason);
     SetLastError(error);
     return FALSE;
 }
@@ -114,17 +114,17 @@ bool is_folder(const std::u16string& path) {
 
 BOOL run_file_dialog(OPENFILENAMEW* info, bool save) {
     if (!info || info->lStructSize != sizeof(OPENFILENAMEW))
-        return refuse(ERROR_INVALID_PARAMETER, "the structure's size is wrong");
+        return refuse(save, ERROR_INVALID_PARAMETER, "the structure's size is wrong");
     if (!info->lpstrFile || info->nMaxFile == 0)
-        return refuse(ERROR_INVALID_PARAMETER, "there is no file buffer");
+        return refuse(save, ERROR_INVALID_PARAMETER, "there is no file buffer");
     if (info->lpfnHook)
-        return refuse(ERROR_INVALID_PARAMETER, "hooks are not supported");
+        return refuse(save, ERROR_INVALID_PARAMETER, "hooks are not supported");
     if (info->hwndOwner && !IsWindow(info->hwndOwner))
-        return refuse(ERROR_INVALID_WINDOW_HANDLE, "the owner is not a window");
+        return refuse(save, ERROR_INVALID_WINDOW_HANDLE, "the owner is not a window");
     std::optional<std::vector<FileFilter>> filters =
         read_filters(info->lpstrFilter, OPENFILENAME_MAX_FILTER);
     if (!filters)
-        return refuse(ERROR_INVALID_PARAMETER, "the filter text does not end");
+        return refuse(save, ERROR_INVALID_PARAMETER, "the filter text does not end");
 
     FileDialogState s;
     s.info = info;
@@ -150,10 +150,10 @@ BOOL run_file_dialog(OPENFILENAMEW* info, bool save) {
                                work.left, work.top, work.right - work.left, work.bottom - work.top,
                                owner_top, nullptr, nullptr, &s);
     if (!s.dialog)
-        return refuse(GetLastError(), "the dialog's window could not be made");
+        return refuse(save, GetLastError(), "the dialog's window could not be made");
     if (!make_items(s, work.right - work.left, work.bottom - work.top)) {
         DestroyWindow(s.dialog);
-        return refuse(ERROR_NOT_ENOUGH_MEMORY, "the dialog's items could not be made");
+        return refuse(save, ERROR_NOT_ENOUGH_MEMORY, "the dialog's items could not be made");
     }
     SetWindowTextW(s.rows[3], name.c_str());
     show_folder(s, s.folder);
