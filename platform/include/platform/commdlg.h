@@ -7,7 +7,8 @@
 // the name row is an "EDIT" window; OK and Cancel end it. Keys alone work it (the Smartphone has no
 // pen): Up and Down move the focus between the rows (in the list they move the selection), Left
 // and Right change the folder or the type on those rows, Enter opens the folder selected in the
-// list or presses OK, Back (Escape) cancels, the left soft key presses OK and the right one Cancel.
+// list or presses OK, Back (Escape) cancels; the soft keys, labelled on a menu bar of the dialog,
+// press OK (left) and Cancel (right).
 // A tap on a list entry selects it (a file's name goes to the name row); a tap on the entry already
 // selected opens it.
 //

@@ -11,6 +11,7 @@
 #include "platform/dialog.h"
 #include "platform/errors.h"
 #include "platform/file.h"
+#include "platform/menubar.h"
 #include "system_classes.h"
 #include "test_answers.h"
 
@@ -99,6 +100,31 @@ bool make_items(FileDialogState& s, int width, int height) {
     return made;
 }
 
+// Labels for the soft keys: a bar whose two buttons are the dialog's OK and Cancel, so a
+// Smartphone user sees what the keys do. Without it the keys still work (see dialog_key).
+bool make_soft_key_bar(const FileDialogState& s) {
+    SHMENUBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = s.dialog;
+    bar.dwFlags = SHCMBF_EMPTYBAR;
+    if (!SHCreateMenuBar(&bar))
+        return false;
+    const char16_t* labels[] = {s.save ? u"Save" : u"Open", u"Cancel"};
+    const int commands[] = {IDOK, IDCANCEL};
+    for (int i = 0; i < 2; ++i) {
+        TBBUTTON button{};
+        button.iBitmap = I_IMAGENONE;
+        button.idCommand = commands[i];
+        button.fsState = TBSTATE_ENABLED;
+        button.fsStyle = TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE;
+        button.iString = reinterpret_cast<LONG_PTR>(labels[i]);
+        if (!SendMessageW(bar.hwndMB, TB_INSERTBUTTON, WPARAM(i),
+                          reinterpret_cast<LPARAM>(&button)))
+            return false;
+    }
+    return true;
+}
+
 // The name the caller put in the buffer, read no further than the buffer goes.
 std::u16string initial_name(const OPENFILENAMEW& info) {
     std::u16string name;
@@ -157,6 +183,7 @@ BOOL run_file_dialog(OPENFILENAMEW* info, bool save) {
     }
     SetWindowTextW(s.rows[3], name.c_str());
     show_folder(s, s.folder);
+    s.soft_key_bar = make_soft_key_bar(s);
 
     platform::window::OuterLoopMessages keep(s.dialog);
     {

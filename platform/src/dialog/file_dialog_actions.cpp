@@ -188,11 +188,17 @@ bool dialog_key(FileDialogState& s, const MSG& message) {
             press_ok(s);
         return true;
     case VK_ESCAPE:
-    case VK_TSOFT2:
         cancel(s);
         return true;
     case VK_TSOFT1:
-        press_ok(s);
+    case VK_TSOFT2:
+        // With a bar the keys press its buttons when released.
+        if (!s.soft_key_bar) {
+            if (message.wParam == VK_TSOFT1)
+                press_ok(s);
+            else
+                cancel(s);
+        }
         return true;
     case VK_TAB:
         move_focus(s, 1);

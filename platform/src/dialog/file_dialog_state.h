@@ -35,7 +35,8 @@ struct FileDialogState {
     std::array<HWND, 4> rows{}; // place, type, list, name: in focus order, then OK and Cancel
     HWND ok = nullptr;
     HWND cancel = nullptr;
-    RECT name_frame{}; // around the name row's edit window
+    RECT name_frame{};         // around the name row's edit window
+    bool soft_key_bar = false; // the soft keys press the bar's buttons
     bool answered_by_test = false;
     bool done = false;
     bool chosen = false;
