@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 TEST(FileDialogFilters, DescriptionsInOrderWithTheirPatternsJoinedAndTheSelectedIndex) {
@@ -44,6 +46,15 @@ TEST(FileDialogShow, GivesTheChosenPathWithTheFilterExtensionOrEmptyOnCancel) {
     EXPECT_EQ(dialog.show(nullptr, u"Voice backups"), u"\\My Documents\\monday.vcb");
     PlatformTest_AnswerNextFileDialog(nullptr);
     EXPECT_EQ(dialog.show(nullptr, u"Voice backups"), u"");
+
+    // A backup already there is replaced only after the user said Yes.
+    std::ofstream(root.host_path("/My Documents/monday.vcb")) << "older";
+    for (int answer : {IDNO, IDYES}) {
+        PlatformTest_AnswerNextFileDialog(u"monday");
+        PlatformTest_AnswerNextBox(answer);
+        EXPECT_EQ(dialog.show(nullptr, u"Voice backups"),
+                  answer == IDYES ? u"\\My Documents\\monday.vcb" : u"");
+    }
 }
 
 } // namespace
