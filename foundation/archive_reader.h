@@ -24,6 +24,8 @@ public:
     bool next_entry();
     // True once a walk met a partial or impossible entry (cleared when a walk restarts).
     bool damaged() const { return damaged_; }
+    // Goes back to before the first entry, for a new walk.
+    void restart();
 
     const std::u16string& entry_name() const { return name_; }
     std::uint32_t entry_size() const { return data_length_; }
@@ -44,7 +46,6 @@ public:
     bool contains(const std::u16string& name);
 
 private:
-    void restart();
     bool read_exactly(void* buffer, int count);
     // Bytes of the current entry's data from the file position on; negative outside of it.
     std::int64_t left_in_entry();

@@ -109,6 +109,14 @@ public:
     void remove_command(std::vector<Command>& list, const Command& command);
     void delete_command(Command& command);
 
+    // ---- backup and restore ----
+    // Writes every file of the commands folder into the backup at `path`; a failure leaves any
+    // file already there as it was.
+    bool backup(const std::u16string& path);
+    // Replaces the trained commands by those of the backup, then loads them. False, with the
+    // commands as they were, when the backup is refused or could not be put in place.
+    bool restore(const std::u16string& path);
+
     // ---- available commands ----
     // Rebuilds `available` for `selected_type`, marks the trained entries, sorts the list and
     // tells the observers (EVENT_COMMANDS_CHANGED).

@@ -3,8 +3,11 @@
 // after ("answer 6", "dialog 1"), then ends.
 //   box_test_helper box ok|okcancel|yesno
 //   box_test_helper dialog
+//   box_test_helper open|save        a file dialog over My Documents ("file <path>" or
+//                                    "file cancel")
 #include "tests/device/helper_input.h"
 
+#include "platform/commdlg.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/shell.h"
@@ -116,6 +119,25 @@ int main(int argc, char** argv) {
         const INT_PTR result = DialogBoxIndirectParamW(
             nullptr, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), notes, name_dialog, 0);
         say("dialog " + std::to_string(result));
+        return 0;
+    }
+    if (kind == "open" || kind == "save") {
+        WCHAR file[260] = {};
+        OPENFILENAMEW info{};
+        info.lStructSize = sizeof info;
+        info.hwndOwner = notes;
+        info.lpstrFilter = u"All files\0*.*\0Voice backups\0*.vcb\0";
+        info.nFilterIndex = 2;
+        info.lpstrFile = file;
+        info.nMaxFile = 260;
+        info.lpstrTitle = kind == "save" ? u"Backup" : u"Restore";
+        info.Flags = OFN_HIDEREADONLY | (kind == "save" ? OFN_OVERWRITEPROMPT : 0);
+        info.lpstrDefExt = u"vcb";
+        const BOOL chosen = kind == "save" ? GetSaveFileNameW(&info) : GetOpenFileNameW(&info);
+        std::string path;
+        for (const WCHAR* c = file; *c; ++c)
+            path += char(*c);
+        say(chosen ? "file " + path : "file cancel");
         return 0;
     }
     const std::string type = argc > 2 ? argv[2] : "ok";

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -116,6 +118,78 @@ TEST_F(BoxDevice, BoxKeepsItsLayoutOnOtherScreens) {
         ASSERT_EQ(
             devicectl({"tap", std::to_string(yes_x), std::to_string(c.bottom - 20)}).exit_code, 0);
         EXPECT_EQ(program.line(), "answer 6");
+    }
+}
+
+// The file dialog over My Documents: a file chosen by taps on a Pocket PC (an existing one only
+// after the box asked), by keys alone on a Smartphone, on the committed pictures; and its layout on
+// the other screens, cancelled with Back.
+TEST_F(BoxDevice, FileDialogChoosesByTapsAndByKeysAlone) {
+    struct Step {
+        std::vector<std::string> command;
+        const char* wait_for = nullptr; // the window in front first
+    };
+    struct Case {
+        const char* platform;
+        const char* screen;
+        const char* kind;
+        const char* reference; // empty: none
+        std::vector<Step> steps;
+        const char* answer;
+    };
+    const Case cases[] = {
+        // Rows of 18 pixels from 88: Old, monday.vcb; the box's Yes at 84, 274.
+        {"PocketPC",
+         "240x320",
+         "save",
+         "file_save_240x320.png",
+         {{{"tap", "60", "114"}}, {{"tap", "60", "114"}}, {{"tap", "84", "274"}, "MessageBox"}},
+         "file \\My Documents\\monday.vcb"},
+        {"PocketPC",
+         "240x320",
+         "save",
+         "",
+         {{{"type", "tuesday"}}, {{"key", "enter"}}},
+         "file \\My Documents\\tuesday.vcb"},
+        {"Smartphone",
+         "176x220",
+         "open",
+         "file_open_smartphone.png",
+         {{{"key", "down"}},
+          {{"key", "enter"}},
+          {{"key", "down"}},
+          {{"key", "down"}},
+          {{"key", "soft1"}}},
+         "file \\My Documents\\Old\\friday.vcb"},
+        {"PocketPC", "480x640", "open", "", {{{"key", "back"}}}, "file cancel"},
+        {"PocketPC", "320x240", "open", "", {{{"key", "back"}}}, "file cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " + c.screen + " " + c.kind);
+        start(c.platform, c.screen);
+        for (const char* file : {"/My Documents/monday.vcb", "/My Documents/notes.txt",
+                                 "/My Documents/Old/friday.vcb"}) {
+            const std::filesystem::path path = root_.host_path(file);
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "x";
+        }
+        BoxProgram program({c.kind});
+        ASSERT_TRUE(wait_for_front("FileDialog"));
+        const Picture shot = screenshot();
+        if (*c.reference)
+            expect_like_reference(shot, c.reference, 150);
+        if (const char* keep = std::getenv("TALKMESH_KEEP_SCREENSHOTS")) {
+            std::string error;
+            device::write_png(std::string(keep) + "/file_" + c.kind + "_" + c.screen + ".png",
+                              shot.pixels, shot.width, shot.height, error);
+        }
+        for (const Step& step : c.steps) {
+            if (step.wait_for)
+                ASSERT_TRUE(wait_for_front(step.wait_for));
+            ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+            ASSERT_EQ(devicectl(step.command).exit_code, 0);
+        }
+        EXPECT_EQ(program.line(), c.answer);
     }
 }
 

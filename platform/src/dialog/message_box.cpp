@@ -139,16 +139,10 @@ int refuse(DWORD error, std::string_view reason) {
 } // namespace
 
 LRESULT message_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (keep_create_param(window, message, lparam))
+        return 0;
     BoxState* state = state_of(window);
     switch (message) {
-    case WM_CREATE: {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        return 0;
-    }
-    case WM_NCDESTROY:
-        SetWindowLongW(window, 0, 0);
-        return 0;
     case WM_PAINT:
         if (state)
             paint_box(window, *state);

@@ -151,6 +151,21 @@ void add_system_classes(window::Engine& engine) {
     engine.classes.push_back(system_class(kStaticAtom, u"STATIC", static_proc, 0));
     engine.classes.push_back(system_class(0x0090, kDialogClass, dialog_proc, 8));
     engine.classes.push_back(system_class(0x0091, kMessageBoxClass, message_box_proc, 8));
+    engine.classes.push_back(system_class(0x0092, kFileDialogClass, file_dialog_proc, 8));
+    engine.classes.push_back(system_class(0x0093, kFileListClass, file_list_proc, 0));
+}
+
+bool keep_create_param(HWND window, UINT message, LPARAM lparam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return true;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongW(window, 0, 0);
+        return true;
+    }
+    return false;
 }
 
 std::u16string text_of_window(HWND window) {

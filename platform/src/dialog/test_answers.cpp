@@ -13,6 +13,7 @@ struct Answers {
     std::mutex lock;
     std::deque<int> boxes;
     std::deque<int> dialogs;
+    std::deque<std::optional<std::u16string>> files;
     int shown = 0;
     std::u16string caption;
     std::u16string text;
@@ -52,6 +53,21 @@ std::optional<int> take_dialog_press() {
     return take(answers().dialogs);
 }
 
+bool file_dialog_answer_queued() {
+    std::lock_guard<std::mutex> hold(answers().lock);
+    return !answers().files.empty();
+}
+
+std::optional<std::u16string> take_file_dialog_answer() {
+    std::lock_guard<std::mutex> hold(answers().lock);
+    auto& files = answers().files;
+    if (files.empty())
+        return std::nullopt;
+    std::optional<std::u16string> answer = std::move(files.front());
+    files.pop_front();
+    return answer;
+}
+
 void note_box_shown(const std::u16string& caption, const std::u16string& text, UINT type) {
     std::lock_guard<std::mutex> hold(answers().lock);
     Answers& a = answers();
@@ -75,10 +91,16 @@ void PlatformTest_PressInNextDialog(int id) {
     answers().dialogs.push_back(id);
 }
 
+void PlatformTest_AnswerNextFileDialog(LPCWSTR path) {
+    std::lock_guard<std::mutex> hold(answers().lock);
+    answers().files.push_back(path ? std::optional<std::u16string>(path) : std::nullopt);
+}
+
 void PlatformTest_ClearDialogAnswers() {
     std::lock_guard<std::mutex> hold(answers().lock);
     answers().boxes.clear();
     answers().dialogs.clear();
+    answers().files.clear();
 }
 
 int PlatformTest_LastBox(LPWSTR caption, int caption_size, LPWSTR text, int text_size, UINT* type) {
