@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kNameField = 1000;
 constexpr int kCancel = 1001;
+constexpr UINT kBringForward = WM_APP + 1;
 
 struct NameRun {
     std::u16string folder;
@@ -48,9 +49,14 @@ INT_PTR name_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
         bar.hwndParent = dialog;
         bar.dwFlags = SHCMBF_EMPTYBAR;
         SHCreateMenuBar(&bar);
-        SetForegroundWindow(dialog);
+        // Once the dialog shows: it comes to the front with its name field in focus.
+        PostMessageW(dialog, kBringForward, 0, 0);
         return TRUE;
     }
+    case kBringForward:
+        SetForegroundWindow(dialog);
+        SetFocus(GetDlgItem(dialog, kNameField));
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
         if (id == kNameField && HIWORD(wparam) == EN_SETFOCUS) {
