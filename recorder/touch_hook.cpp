@@ -66,11 +66,8 @@ std::string read_ini() {
 }
 
 DWORD display_orientation() {
-    auto change = reinterpret_cast<CHANGEDISPLAYSETTINGSEX>(
-        GetProcAddressW(GetModuleHandleW(u"coredll.dll"), u"ChangeDisplaySettingsEx"));
-    if (!change)
-        change = reinterpret_cast<CHANGEDISPLAYSETTINGSEX>(
-            GetProcAddressW(LoadLibraryW(u"coredll.dll"), u"ChangeDisplaySettingsEx"));
+    static const auto change = reinterpret_cast<CHANGEDISPLAYSETTINGSEX>(
+        GetProcAddressW(LoadLibraryW(u"coredll.dll"), u"ChangeDisplaySettingsEx"));
     DEVMODEW mode{};
     mode.dmSize = sizeof mode;
     mode.dmFields = DM_DISPLAYORIENTATION;

@@ -28,16 +28,6 @@ namespace {
 constexpr char kFolder[] = "\\Program Files\\Zarni\\Stepcaster";
 constexpr char kProgram[] = "\\Program Files\\Zarni\\Stepcaster\\Stepcaster.exe";
 
-template <class Done>
-bool eventually(Done done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 bool in_front(const std::string& class_name, const std::string& title) {
     for (const Listed& w : windows())
         if (w.foreground)
