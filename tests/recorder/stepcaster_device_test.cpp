@@ -127,10 +127,11 @@ TEST_F(StepcasterDevice, RecordsTapsOnTheTapPadAndItsShortcutReplaysThemAlsoTurn
     const int points[3][2] = {{50, 100}, {180, 120}, {90, 250}};
     for (const auto& p : points)
         ASSERT_EQ(devicectl({"tap", std::to_string(p[0]), std::to_string(p[1])}).exit_code, 0);
+    // The taps reach the Tap pad through the hook, and a sync waits for them.
+    const Picture recorded = screenshot();
     finish_recording(240, 320, "Mail");
 
-    // The taps reached the Tap pad through the hook, and the macro holds each press and release.
-    const Picture recorded = screenshot();
+    // The macro holds each press and release.
     std::vector<stepcaster::MacroEvent> taps;
     for (const stepcaster::MacroEvent& e : saved("Mail").events)
         if (e.type == stepcaster::MacroEvent::StylusEvent)
