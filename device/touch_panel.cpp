@@ -37,6 +37,7 @@ struct TouchPanel {
     std::function<void()> idle_changed;
     PeerId holder = 0;
     std::uint64_t pending = 0;
+    bool injected_down = false;
     std::vector<Pair> calibration;
 };
 
@@ -123,12 +124,16 @@ bool on_mouse(wire::Reader& r) {
     const Settings& s = g_panel.server->config().settings;
     const int x = int(std::uint64_t(dx) * std::uint64_t(s.width()) / 65536);
     const int y = int(std::uint64_t(dy) * std::uint64_t(s.height()) / 65536);
-    if (flags & MOUSEEVENTF_LEFTDOWN)
+    // As from the panel: no move without the stylus down.
+    if (flags & MOUSEEVENTF_LEFTDOWN) {
+        g_panel.injected_down = true;
         g_panel.deliver(WM_LBUTTONDOWN, x, y);
-    else if (flags & MOUSEEVENTF_LEFTUP)
+    } else if (flags & MOUSEEVENTF_LEFTUP) {
+        g_panel.injected_down = false;
         g_panel.deliver(WM_LBUTTONUP, x, y);
-    else if (flags & MOUSEEVENTF_MOVE)
+    } else if ((flags & MOUSEEVENTF_MOVE) && g_panel.injected_down) {
         g_panel.deliver(WM_MOUSEMOVE, x, y);
+    }
     return true;
 }
 
