@@ -25,13 +25,20 @@ bool take_name(HWND dialog, NameRun& run) {
     WCHAR text[260] = {};
     GetDlgItemTextW(dialog, kNameField, text, 260);
     const std::u16string name = text;
+    bool taken = true;
     if (!usable_macro_name(run.folder, name)) {
         MessageBoxW(dialog, kUnusableName, kTitle, MB_OK | MB_SETFOREGROUND);
+        taken = false;
+    } else if (GetFileAttributesW(macro_path(run.folder, name).c_str()) !=
+                   INVALID_FILE_ATTRIBUTES &&
+               MessageBoxW(dialog, kOverwrite, kTitle, MB_YESNO | MB_SETFOREGROUND) != IDYES) {
+        taken = false;
+    }
+    if (!taken) {
+        // Back to the name, all of it selected, for another try.
+        SetFocus(GetDlgItem(dialog, kNameField));
         return false;
     }
-    if (GetFileAttributesW(macro_path(run.folder, name).c_str()) != INVALID_FILE_ATTRIBUTES &&
-        MessageBoxW(dialog, kOverwrite, kTitle, MB_YESNO | MB_SETFOREGROUND) != IDYES)
-        return false;
     run.name = name;
     return true;
 }
