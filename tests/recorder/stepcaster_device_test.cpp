@@ -180,7 +180,8 @@ TEST_F(StepcasterDevice, RecordsTapsOnTheTapPadAndItsShortcutReplaysThemAlsoTurn
         << touch_status();
 }
 
-TEST_F(StepcasterDevice, TheStopEventOrAKillEndsTheResidentAndTheStylusComesBack) {
+TEST_F(StepcasterDevice,
+       ResidentRecordsAgainRefusesBadNamesAndGivesTheStylusBackWhenStoppedOrKilled) {
     begin_recording();
     finish_recording(240, 320, "Nothing");
     // A second start while the resident waits records in the resident and ends at once.
@@ -188,9 +189,17 @@ TEST_F(StepcasterDevice, TheStopEventOrAKillEndsTheResidentAndTheStylusComesBack
     ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
     ASSERT_EQ(devicectl({"tap", "119", "159"}).exit_code, 0);
     ASSERT_TRUE(eventually([] { return in_front("Dialog", "Stepcaster 1.6"); }));
+    // A name that makes no file is refused, and the dialog stays.
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"type", "..\\x"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("MessageBox", "Stepcaster 1.6"); }));
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("Dialog", "Stepcaster 1.6"); }));
     ASSERT_EQ(devicectl({"key", "escape"}).exit_code, 0); // Cancel: nothing is saved
     EXPECT_EQ(WaitForSingleObject(end_event_->get(), 60000), WAIT_OBJECT_0);
     EXPECT_EQ(windows_of(kProgram), 1u) << "the second start did not end";
+    EXPECT_FALSE(std::filesystem::exists(root_.host_path("\\Program Files\\Zarni\\x.zsc")));
 
     Handle stop(CreateEventW(nullptr, FALSE, FALSE, u"ZarniStepcasterStopEvent"));
     ASSERT_TRUE(stop);
