@@ -1,12 +1,14 @@
 // The touch driver's calibration as programs set it, without a device.
 #include "platform/library.h"
 #include "platform/touch.h"
+#include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(TouchPanel, CalibrationTakesThreeToSixteenPairsThatSpanThePanel) {
+    const test_support::TempDeviceRoot root;
     HMODULE driver = LoadLibraryW(u"\\Windows\\touch.dll");
     ASSERT_NE(driver, nullptr);
     auto set = reinterpret_cast<PFN_TOUCH_PANEL_SET_CALIBRATION>(
