@@ -10,6 +10,7 @@
 #include "device/screen.h"
 #include "device/server.h"
 #include "device/settings_file.h"
+#include "device/touch_panel.h"
 #include "device/window_registry.h"
 #include "device/window_service.h"
 
@@ -52,6 +53,17 @@ public:
             pen_down_ = true;
         else if (message == WM_LBUTTONUP)
             pen_down_ = false;
+        if (touch_panel_takes(message, x, y)) {
+            ++activity_;
+            return;
+        }
+        deliver_pen(message, x, y);
+    }
+
+    // Stylus input past the touch panel's hook: from the panel itself or injected.
+    void deliver_pen(std::uint32_t message, int x, int y) {
+        x = std::clamp(x, 0, screen_.width() - 1);
+        y = std::clamp(y, 0, screen_.height() - 1);
         const WindowRegistry& windows = window_registry();
         PeerId peer = 0;
         std::uint32_t hwnd = 0; // 0: the program's capture takes it
@@ -154,6 +166,8 @@ public:
         }
         return true;
     }
+
+    void touch_idle() { finish_round(); }
 
     void peer_gone(PeerId peer) {
         if (capture_peer_ == peer)
@@ -378,7 +392,8 @@ private:
     }
 
     void finish_round() {
-        if (!round_active_ || !waiting_.empty())
+        // Samples the touch hook's holder still has to take are work left to do.
+        if (!round_active_ || !waiting_.empty() || touch_panel_busy())
             return;
         round_active_ = false;
         if (activity() == round_activity_) {
@@ -481,6 +496,9 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
     server.add_request_handler(platform::program_wire::kDisplayOrientation, &answer_orientation);
     server.add_request_handler(platform::program_wire::kDisplayRotate, &answer_rotate);
     server.add_ticker([s](Clock::time_point now) { return s->tick(now); });
+    add_touch_panel(
+        server, log, [s](std::uint32_t message, int x, int y) { s->deliver_pen(message, x, y); },
+        [s] { s->touch_idle(); });
 
     add_control_verb({"tap", "X Y", "the stylus taps the screen at a point", run_pointer});
     add_control_verb({"press", "X Y", "the stylus goes down at a point", run_pointer});

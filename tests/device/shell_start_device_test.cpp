@@ -18,17 +18,6 @@
 namespace device_test {
 namespace {
 
-// Asks again until `done` holds; false when it still does not after a long while.
-template <class Done>
-bool eventually(Done done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string front_class() {
     for (const Listed& w : windows())
         if (w.foreground)

@@ -3,8 +3,10 @@
 // the handheld's shell.
 #include "tests/device/device_harness.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace device_test {
@@ -15,6 +17,17 @@ struct Listed {
     std::string class_name;
     std::string title;
 };
+
+// Asks again until `done` holds; false when it still does not after a long while.
+template <class Done>
+bool eventually(Done done) {
+    for (int i = 0; i < 600; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 
 // `devicectl windows`, topmost first.
 std::vector<Listed> windows();

@@ -644,6 +644,26 @@ TEST_F(FileOperations, AttributesTellFilesFromFoldersAndMissingFilesFromMissingF
     }
 }
 
+TEST_F(FileOperations, AFileMadeHiddenStaysHiddenUntilItsAttributesChange) {
+    Handle made(CreateFileW(u"\\Temp\\macro.zsc", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN, nullptr));
+    ASSERT_TRUE(made.valid());
+    made.reset();
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\macro.zsc"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(u"\\Temp\\*.zsc", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+    FindClose(find);
+    EXPECT_TRUE(SetFileAttributesW(u"\\Temp\\macro.zsc", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\macro.zsc"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(SetFileAttributesW(u"\\Temp\\macro.zsc", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesW(u"\\Temp\\macro.zsc"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+}
+
 TEST_F(FileOperations, FoldersAreCreatedOnceAndRemovedOnlyWhenEmpty) {
     EXPECT_TRUE(CreateDirectoryW(u"\\Temp\\Skins", nullptr));
     for (const char16_t* again : {u"\\Temp\\Skins", u"\\TEMP\\skins", u"\\"}) {

@@ -43,6 +43,8 @@ struct WIN32_FIND_DATAW {
 };
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
+// `flags`: FILE_ATTRIBUTE_HIDDEN makes a file it creates or replaces hidden; the other flags are
+// not used.
 PLATFORM_API HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode,
                                 LPSECURITY_ATTRIBUTES attributes, DWORD creation, DWORD flags,
                                 HANDLE template_file);
@@ -66,6 +68,8 @@ PLATFORM_API BOOL DeleteAndRenameFile(LPCWSTR destination, LPCWSTR source);
 PLATFORM_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists);
 PLATFORM_API BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 PLATFORM_API BOOL RemoveDirectoryW(LPCWSTR path);
+// A file's read-only and hidden attributes are kept (hidden only where the host's file system has
+// extended attributes); a folder's are not.
 PLATFORM_API DWORD GetFileAttributesW(LPCWSTR path);
 PLATFORM_API BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
 

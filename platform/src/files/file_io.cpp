@@ -30,7 +30,7 @@ bool has_access(const FileObject& file, DWORD access) {
 using namespace platform;
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
-                   DWORD creation, DWORD, HANDLE) {
+                   DWORD creation, DWORD attributes, HANDLE) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -39,6 +39,11 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share_mode, LPSECURITY_ATTR
     std::shared_ptr<FileObject> file = open_file(path, access, share_mode, creation, existed);
     if (!file)
         return INVALID_HANDLE_VALUE;
+    // A file made or replaced here takes the hidden attribute asked for.
+    const bool made = creation == CREATE_ALWAYS || creation == CREATE_NEW ||
+                      creation == TRUNCATE_EXISTING || !existed;
+    if (made && (attributes & FILE_ATTRIBUTE_HIDDEN))
+        set_hidden(file->fd, true);
     HANDLE handle = insert_handle(std::move(file));
     if (!handle)
         return INVALID_HANDLE_VALUE;

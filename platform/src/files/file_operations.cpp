@@ -310,10 +310,11 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
     struct stat st;
     if (file.get() < 0 || fstat(file.get(), &st) != 0)
         return result(leaves_root(errno) ? ERROR_ACCESS_DENIED : missing_error(*mapped));
-    // Only a file's read-only attribute is kept, in its permission bits; the others have no
-    // meaning on this file system.
+    // A file's read-only attribute is kept in its permission bits and its hidden attribute
+    // beside them; the others have no meaning on this file system.
     if (!S_ISREG(st.st_mode))
         return TRUE;
+    set_hidden(file.get(), (attributes & FILE_ATTRIBUTE_HIDDEN) != 0);
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
     // The file found beneath the root is changed through its descriptor, never by path again.

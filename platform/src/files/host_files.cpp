@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -103,7 +105,34 @@ bool read_entry(int fd, HostEntry& entry) {
     if (statx(fd, "", AT_EMPTY_PATH, kStatxMask, &st) != 0)
         return false;
     fill_from_statx(st, entry);
+    if (entry.regular && is_hidden(fd))
+        entry.attributes |= FILE_ATTRIBUTE_HIDDEN;
     return true;
+}
+
+namespace {
+
+// The hidden attribute lives in an extended attribute of the file; a file system without them
+// keeps no file hidden.
+constexpr char kHiddenName[] = "user.talkmesh.hidden";
+
+// Works for O_PATH descriptors too.
+std::string by_descriptor(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+bool is_hidden(int fd) {
+    char value = 0;
+    return getxattr(by_descriptor(fd).c_str(), kHiddenName, &value, 1) == 1 && value == '1';
+}
+
+bool set_hidden(int fd, bool hidden) {
+    const std::string path = by_descriptor(fd);
+    if (hidden)
+        return setxattr(path.c_str(), kHiddenName, "1", 1, 0) == 0;
+    return removexattr(path.c_str(), kHiddenName) == 0 || errno == ENODATA;
 }
 
 bool fill_find_data(const HostEntry& entry, std::u16string_view name, WIN32_FIND_DATAW& data) {

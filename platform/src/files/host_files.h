@@ -53,6 +53,10 @@ struct HostEntry {
 // Facts about an open descriptor; false with errno set.
 bool read_entry(int fd, HostEntry& entry);
 
+// The hidden attribute of a regular file (kept where the file system allows it).
+bool is_hidden(int fd);
+bool set_hidden(int fd, bool hidden);
+
 // Fills a find record; false when the name does not fit.
 bool fill_find_data(const HostEntry& entry, std::u16string_view name, WIN32_FIND_DATAW& data);
 
