@@ -118,6 +118,16 @@ public:
         const WindowEntry* e = window_registry().find(hwnd);
         if (!e || e->peer != peer)
             return true; // a window that went (or never was) keeps nothing
+        if (!screen_.room(hwnd, client_width, client_height)) {
+            // The program goes on; its window shows unpainted until others make room.
+            if (!out_of_room_)
+                log_.line("the windows' surfaces fill the room the device keeps for them: "
+                          "a paint of window " +
+                          std::to_string(hwnd) + " is dropped");
+            out_of_room_ = true;
+            return true;
+        }
+        out_of_room_ = false;
         if (!screen_.paint(hwnd, client_width, client_height, left, top, int(width), int(height),
                            pixels))
             return false;
@@ -399,6 +409,7 @@ private:
     bool pen_down_ = false;
     PeerId capture_peer_ = 0;
     std::uint64_t activity_ = 0; // pixels taken, input given, turns of the screen
+    bool out_of_room_ = false;   // said once until a paint is kept again
     std::uint64_t shown_ = ~std::uint64_t(0);
 
     std::vector<SyncRequest> syncs_;

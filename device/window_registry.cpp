@@ -203,7 +203,7 @@ bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64
                           std::uint64_t lparam, std::vector<Delivery>& out) {
     ++version_;
     const WindowEntry* target = find(hwnd);
-    if (!target)
+    if (!target || !ww::plain_message(message))
         return false;
     wire::Writer w(ww::kWindowEvent, 0);
     w.u8(static_cast<std::uint8_t>(ww::WindowEventKind::post)).u32(hwnd);
@@ -217,7 +217,9 @@ void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,
                           const std::vector<std::uint8_t>& data, std::vector<Delivery>& out) {
     ++version_;
     const WindowEntry* target = find(hwnd);
-    if (!target) {
+    // Only data copied here crosses: a pointer in a parameter would be read in the target.
+    const bool crosses = message == WM_COPYDATA || (ww::plain_message(message) && data.empty());
+    if (!target || !crosses) {
         out.push_back({sender, result_frame(call, false, 0)});
         return;
     }
