@@ -74,7 +74,7 @@ void Screen::forget(std::uint32_t hwnd) {
     contents_.erase(found);
 }
 
-const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows) {
+void Screen::drop_gone(const WindowRegistry& windows) {
     for (auto it = contents_.begin(); it != contents_.end();) {
         if (windows.find(it->first)) {
             ++it;
@@ -83,6 +83,10 @@ const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows)
             it = contents_.erase(it);
         }
     }
+}
+
+const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows) {
+    drop_gone(windows);
     std::fill(frame_.begin(), frame_.end(), kDesktop);
     const std::vector<std::uint32_t>& order = windows.order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -38,6 +38,8 @@ public:
     // bound, beside the surfaces of the other windows.
     bool room(std::uint32_t hwnd, int client_width, int client_height) const;
     void forget(std::uint32_t hwnd);
+    // Drops the pixels of windows that are gone.
+    void drop_gone(const WindowRegistry& windows);
     // Pixels held for all windows.
     std::size_t pixels_kept() const;
 

@@ -118,6 +118,8 @@ public:
         const WindowEntry* e = window_registry().find(hwnd);
         if (!e || e->peer != peer)
             return true; // a window that went (or never was) keeps nothing
+        // Windows that went leave their pixels behind until here or the next screen shown.
+        screen_.drop_gone(window_registry());
         if (!screen_.room(hwnd, client_width, client_height)) {
             // The program goes on; its window shows unpainted until others make room.
             if (!out_of_room_)
@@ -160,6 +162,7 @@ public:
     void peer_gone(PeerId peer) {
         if (capture_peer_ == peer)
             capture_peer_ = 0;
+        screen_.drop_gone(window_registry());
         if (round_active_ && waiting_.erase(peer))
             finish_round();
     }

@@ -100,6 +100,10 @@ int InstalledProgram::pid() const {
     return program_ ? int(program_->pid()) : -1;
 }
 
+int InstalledProgram::device_pid() const {
+    return device_ ? int(device_->pid()) : -1;
+}
+
 bool InstalledProgram::next_line(const std::string& line, int seconds) {
     std::size_t at = std::string::npos;
     const bool seen = poll_until(

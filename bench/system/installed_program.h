@@ -39,6 +39,8 @@ public:
     bool running() const { return program_.has_value(); }
     // The process id of the program itself (its wrapper execs it).
     int pid() const;
+    // The process id of the device.
+    int device_pid() const;
     // Waits for `line` in the log after the last line waited for.
     bool next_line(const std::string& line, int seconds = 60);
 
