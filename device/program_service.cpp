@@ -110,6 +110,9 @@ void add_program_service(Server& server, DeviceLog& log) {
     g_programs.log = &log;
     server.add_request_handler(program_wire::kProgramStarted, &answer_started);
     server.add_request_handler(program_wire::kProcessPath, &answer_path);
+}
+
+void add_program_verbs() {
     add_control_verb(
         {"started", "",
          "the programs started on the device: process id, program, command line and the "

@@ -14,5 +14,7 @@ class DeviceLog;
 
 // Before the server runs.
 void add_program_service(Server& server, DeviceLog& log);
+// Its verb: started.
+void add_program_verbs();
 
 } // namespace device

@@ -486,7 +486,9 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
     server.add_request_handler(platform::program_wire::kDisplayOrientation, &answer_orientation);
     server.add_request_handler(platform::program_wire::kDisplayRotate, &answer_rotate);
     server.add_ticker([s](Clock::time_point now) { return s->tick(now); });
+}
 
+void add_screen_verbs() {
     add_control_verb({"tap", "X Y", "the stylus taps the screen at a point", run_pointer});
     add_control_verb({"press", "X Y", "the stylus goes down at a point", run_pointer});
     add_control_verb({"move", "X Y", "the stylus, down, moves to a point", run_pointer});

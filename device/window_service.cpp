@@ -83,7 +83,7 @@ WindowRegistry& window_registry() {
     return r;
 }
 
-void add_window_service(Server& server) {
+void add_window_verbs() {
     add_control_verb(ControlVerb{"windows", "",
                                  "the top-level windows, topmost first: class, title, process, "
                                  "visibility, foreground",
@@ -91,6 +91,9 @@ void add_window_service(Server& server) {
     add_control_verb(ControlVerb{"sip", "up|down|status",
                                  "shows or hides the input panel, or tells whether it is up",
                                  verb_sip});
+}
+
+void add_window_service(Server& server) {
     Server* s = &server;
     server.add_peer_gone_hook([s](PeerId peer) {
         std::vector<Delivery> out;
