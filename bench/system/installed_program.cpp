@@ -86,6 +86,14 @@ void InstalledProgram::start() {
     setenv("TALKMESH_MODULE_PATH", kOwnName, 1);
 }
 
+bool InstalledProgram::start_listening() {
+    start();
+    if (next_line(kListening))
+        return true;
+    std::cerr << "the program does not listen\n";
+    return false;
+}
+
 void InstalledProgram::stop() {
     // What it started holds its output open: those end first.
     device_test::end_started_programs();

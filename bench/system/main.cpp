@@ -73,11 +73,8 @@ int run_all(int runs) {
     const TrainedSet set = train_commands(device.root(), kTrainedCommands);
     if (set.commands.empty())
         return 1;
-    device.start();
-    if (!device.next_line(kListening)) {
-        std::cerr << "the program does not listen\n";
+    if (!device.start_listening())
         return 1;
-    }
     std::this_thread::sleep_for(std::chrono::seconds(5));
     print_resident("resident memory listening with " + std::to_string(set.commands.size()) +
                        " trained commands",
@@ -87,11 +84,8 @@ int run_all(int runs) {
     device.stop();
     for (const char16_t* sound : {u"PlaySound", u"PlayCommands"})
         os::reg_write_dword(kSettingsKey, sound, 0);
-    device.start();
-    if (!device.next_line(kListening)) {
-        std::cerr << "the program does not listen\n";
+    if (!device.start_listening())
         return 1;
-    }
     command_to_execution(device, set, runs, "sounds off");
     return 0;
 }

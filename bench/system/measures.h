@@ -9,9 +9,6 @@
 
 namespace system_bench {
 
-// The log line of a program that listens for the magic word.
-inline constexpr const char* kListening = "turn_air_recording true\n";
-
 std::string figure(double value, const char* unit);
 // Minimum, median and maximum of `values`.
 void print_spread(const std::string& what, std::vector<double> values, const char* unit);

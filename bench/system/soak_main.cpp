@@ -65,11 +65,8 @@ int run(int seconds, int rounds) {
     const TrainedSet set = train_commands(device.root(), kTrainedCommands);
     if (set.commands.empty())
         return 1;
-    device.start();
-    if (!device.next_line(kListening)) {
-        std::cerr << "the program does not listen\n";
+    if (!device.start_listening())
         return 1;
-    }
     // One round first, so what the first recognition makes for good is not counted as growth.
     command_to_execution(device, set, 1, "the first round");
     const Figures start = take_figures(device, "at the start");
