@@ -203,13 +203,19 @@ bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64
                           std::uint64_t lparam, std::vector<Delivery>& out) {
     ++version_;
     const WindowEntry* target = find(hwnd);
-    if (!target || !ww::plain_message(message))
+    if (!target)
         return false;
     wire::Writer w(ww::kWindowEvent, 0);
     w.u8(static_cast<std::uint8_t>(ww::WindowEventKind::post)).u32(hwnd);
     w.u32(0).u32(message).u64(wparam).u64(lparam).u32(0);
     out.push_back({target->peer, w.finish()});
     return true;
+}
+
+bool WindowRegistry::relay_post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
+                                std::uint64_t lparam, std::vector<Delivery>& out) {
+    // A pointer in a parameter would be read in the target's process.
+    return ww::plain_message(message) && post(hwnd, message, wparam, lparam, out);
 }
 
 void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,

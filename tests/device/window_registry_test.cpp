@@ -195,7 +195,7 @@ TEST_F(WindowRegistryTest, MessagesWhoseParametersArePointersAreRefusedFromAnyPr
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "message " << c.message);
         if (c.data.empty()) {
-            EXPECT_EQ(registry_.post(theirs, c.message, 0, 0xDEAD0000, out_), c.posts);
+            EXPECT_EQ(registry_.relay_post(theirs, c.message, 0, 0xDEAD0000, out_), c.posts);
             EXPECT_EQ(out_.size(), c.posts ? 1u : 0u);
             out_.clear();
         }
