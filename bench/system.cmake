@@ -1,11 +1,14 @@
 # The installed main program on its own headless device: start to first frame, resident memory
-# while listening with 50 trained commands, and the end of a spoken command to its execution.
+# while listening with 50 trained commands, and the end of a spoken command to its execution
+# (system_bench); the memory and descriptors of the program and its device over a long run of
+# listening and spoken commands (soak_bench).
 if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_test_helper)
   find_package(GTest REQUIRED)
   set(dir ${CMAKE_CURRENT_LIST_DIR}/system)
-  talkmesh_program(system_bench
+  # The installed program on its device, shared by the benchmark of its figures and the soak.
+  add_library(installed_program_bench STATIC
     ${dir}/installed_program.cpp
-    ${dir}/main.cpp
+    ${dir}/measures.cpp
     ${dir}/trained_set.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/device_harness.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/program_log.cpp
@@ -13,16 +16,25 @@ if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_t
     ${PROJECT_SOURCE_DIR}/tests/device/shell_windows.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/started_programs.cpp
     ${PROJECT_SOURCE_DIR}/tests/voice/spoken_words.cpp)
+  talkmesh_defaults(installed_program_bench)
   # The device helpers report what goes wrong through GoogleTest's failure messages.
-  target_link_libraries(system_bench PRIVATE app device_core test_support GTest::gtest)
-  set_target_properties(system_bench PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
-  target_compile_definitions(system_bench PRIVATE
+  target_link_libraries(installed_program_bench PUBLIC app device_core test_support GTest::gtest)
+  target_compile_definitions(installed_program_bench PRIVATE
     TALKMESH_TEST_DEVICE_BIN="$<TARGET_FILE:talkmesh-device>"
     TALKMESH_TEST_DEVICECTL_BIN="$<TARGET_FILE:devicectl>"
     TALKMESH_TEST_HELPER_BIN="$<TARGET_FILE:device_test_helper>"
     TALKMESH_TEST_REFERENCES="${PROJECT_SOURCE_DIR}/tests/device/references"
     TALKMESH_BENCH_INSTALL_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/install_on_device.sh"
     TALKMESH_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  add_dependencies(system_bench talkmesh-device devicectl Talkmesh talkmesh-register-install
-    skins)
+  add_dependencies(installed_program_bench talkmesh-device devicectl device_test_helper Talkmesh
+    talkmesh-register-install skins)
+  foreach(bench system_bench soak_bench)
+    set(main ${dir}/main.cpp)
+    if(bench STREQUAL soak_bench)
+      set(main ${dir}/soak_main.cpp)
+    endif()
+    talkmesh_program(${bench} ${main})
+    target_link_libraries(${bench} PRIVATE installed_program_bench)
+    set_target_properties(${bench} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
+  endforeach()
 endif()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -75,10 +76,21 @@ struct AudioService::Stream {
 
 AudioService::AudioService(AudioMode mode, DeviceLog& log) : mode_(mode), log_(log) {
     if (mode_ == AudioMode::sdl) {
+        // Said on the terminal too: whoever asked for the desktop's sound is told at once, not
+        // when a program first records or plays.
+        auto tell = [this](const std::string& text) {
+            log_.line(text);
+            std::fprintf(stderr, "talkmesh-device: %s\n", text.c_str());
+        };
         std::string error;
         if (!start_sdl_audio(error)) {
-            log_.line("no sound on this machine (" + error + "): no microphone, no speaker");
+            tell("no sound on this machine (" + error + "): no microphone, no speaker");
             mode_ = AudioMode::none;
+        } else {
+            if (!sdl_microphone(error))
+                tell("this machine has " + error + ": programs cannot record");
+            if (!sdl_speaker(kVoiceFormat, error))
+                tell("this machine has " + error + ": programs play nothing");
         }
     }
     if (mode_ == AudioMode::scripted)

@@ -117,10 +117,7 @@ int verb_objects(Server& server, const std::vector<std::string>& args, std::stri
 }
 
 int verb_help(Server&, const std::vector<std::string>&, std::string& out) {
-    out += "verbs of the device:\n";
-    for (const ControlVerb& v : control_verbs())
-        out += "  " + pad(std::string(v.name) + (*v.usage ? " " : "") + v.usage, 20) + v.summary +
-               "\n";
+    out += verbs_help();
     return 0;
 }
 
@@ -140,6 +137,14 @@ std::vector<ControlVerb>& verb_table() {
 }
 
 } // namespace
+
+std::string verbs_help() {
+    std::string out = "verbs of the device:\n";
+    for (const ControlVerb& v : control_verbs())
+        out += "  " + pad(std::string(v.name) + (*v.usage ? " " : "") + v.usage, 20) + v.summary +
+               "\n";
+    return out;
+}
 
 const std::vector<ControlVerb>& control_verbs() {
     return verb_table();

@@ -24,6 +24,8 @@ struct ControlVerb {
 };
 
 const std::vector<ControlVerb>& control_verbs();
+// The list "help" answers: each verb with its arguments and what it does.
+std::string verbs_help();
 // Adds the verbs of another service of the device (sound, screen, ...) before the device serves.
 void add_control_verb(const ControlVerb& verb);
 

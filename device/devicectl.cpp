@@ -1,5 +1,7 @@
 // devicectl: drives the running device of a device root from the command line and from tests.
 // The verbs are the device's own ("devicectl help" lists them); this program carries them there.
+#include "device/control_verbs.h"
+#include "device/device_verbs.h"
 #include "device/root_folder.h"
 
 #include "platform/src/device_client/socket_address.h"
@@ -23,7 +25,8 @@ namespace wire = platform::wire;
 constexpr const char* kUsage =
     "usage: devicectl [--root FOLDER] VERB [ARGUMENTS...]\n"
     "Drives the running device of a device root (--root, else $TALKMESH_DEVICE, else the\n"
-    "default root); never starts one. \"devicectl help\" lists the device's verbs.\n";
+    "default root); never starts one. \"devicectl help\" lists the device's verbs, with or\n"
+    "without a device.\n";
 
 constexpr int kReplyTimeoutMs = 60000;
 // sync waits up to ten minutes for the programs.
@@ -121,17 +124,25 @@ int main(int argc, char** argv) {
     }
     const std::string given = device::given_root(root_option);
     std::optional<std::string> root = device::canonical_root(given, false);
+    // Help needs no device: without one the verbs of this build's device are listed.
+    auto no_device = [&args](const std::string& where) {
+        if (args[0] != "help")
+            return fail("no device runs for " + where);
+        device::add_device_verbs();
+        std::fputs(("no device runs for " + where + "; " + device::verbs_help()).c_str(), stdout);
+        return 0;
+    };
     if (!root)
-        return fail("no device runs for " + given);
+        return no_device(given);
 
     const std::optional<std::string> name = wire::read_socket_name(*root, ::geteuid());
     if (!name)
-        return fail("no device runs for " + *root);
+        return no_device(*root);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address;
     socklen_t length = wire::socket_address(*name, address);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
-        return fail("no device runs for " + *root);
+        return no_device(*root);
     ucred peer{};
     socklen_t peer_size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0 ||

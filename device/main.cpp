@@ -3,6 +3,7 @@
 #include "device/audio_verbs.h"
 #include "device/clipboard_service.h"
 #include "device/device_log.h"
+#include "device/device_verbs.h"
 #include "device/display_window.h"
 #include "device/options.h"
 #include "device/phone_service.h"
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     device::AudioMode audio_mode = device::AudioMode::scripted;
     device::parse_audio_mode(options->audio, audio_mode);
     device::AudioService audio(audio_mode, log);
-    device::add_audio_verbs();
+    device::add_device_verbs();
     server.add_request_handler(platform::wave::audio_wire::kAudioOpen, &device::answer_audio_open);
     device::add_window_service(server);
     device::PhoneService phone(server, log, config.settings.telephony);

@@ -90,7 +90,6 @@ PhoneService::PhoneService(Server& server, DeviceLog& log, bool telephony)
     server.add_request_handler(phone_wire::kLineClose, &answer_close);
     server.add_request_handler(phone_wire::kPhoneMakeCall, &answer_make_call);
     server.add_peer_gone_hook(&on_peer_gone);
-    add_phone_verbs();
     // A count left by a device that ended during a call is stale.
     publish_call_count();
 }

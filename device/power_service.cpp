@@ -164,6 +164,9 @@ void add_power_service(Server& server, DeviceLog& log) {
     server.add_request_handler(power_wire::kPowerStatus, &answer_status);
     server.add_request_handler(power_wire::kDisplayEscape, &answer_escape);
     server.add_request_handler(power_wire::kIdleReset, &answer_idle_reset);
+}
+
+void add_power_verbs() {
     add_control_verb(
         {"power", "ac on|off|unknown | battery PERCENT | display-escape on|off | status",
          "the external power, the battery, the display's power and the idle timer", verb_power});

@@ -15,6 +15,8 @@ class DeviceLog;
 
 // Before the server runs.
 void add_power_service(Server& server, DeviceLog& log);
+// Its verb: power.
+void add_power_verbs();
 
 // Whether the display is switched off: the screen then shows black. False before the service.
 bool display_dark();

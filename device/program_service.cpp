@@ -2,14 +2,13 @@
 
 #include "device/control_verbs.h"
 #include "device/device_log.h"
+#include "device/process_start_time.h"
 #include "device/server.h"
 
 #include "platform/src/shell/program_wire.h"
 
 #include <cstdio>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 namespace device {
 namespace {
@@ -99,41 +98,26 @@ int verb_started(Server&, const std::vector<std::string>& args, std::string& out
         return 2;
     }
     for (const StartRecord& s : g_programs.starts)
-        out += std::to_string(s.pid) + "\t" + shown(s.program) + "\t" + shown(s.line) + "\n";
+        out += std::to_string(s.pid) + "\t" + shown(s.program) + "\t" + shown(s.line) + "\t" +
+               std::to_string(s.began) + "\n";
     return 0;
 }
 
 } // namespace
-
-unsigned long long process_start_time(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The program's name, in parentheses, may hold anything: fields are counted after its end.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    char state = 0;
-    fields >> state;
-    if (state == 'Z' || state == 'X')
-        return 0;
-    // Fields 4 to 21 come before the start time (field 22).
-    for (int i = 4; i <= 21 && fields >> field; ++i) {
-    }
-    unsigned long long began = 0;
-    fields >> began;
-    return began;
-}
 
 void add_program_service(Server& server, DeviceLog& log) {
     g_programs.server = &server;
     g_programs.log = &log;
     server.add_request_handler(program_wire::kProgramStarted, &answer_started);
     server.add_request_handler(program_wire::kProcessPath, &answer_path);
-    add_control_verb({"started", "",
-                      "the programs started on the device: process id, program and command line",
-                      verb_started});
+}
+
+void add_program_verbs() {
+    add_control_verb(
+        {"started", "",
+         "the programs started on the device: process id, program, command line and the "
+         "process's start time",
+         verb_started});
 }
 
 } // namespace device

@@ -25,13 +25,15 @@ bool Screen::paint(std::uint32_t hwnd, int client_width, int client_height, int 
                    int width, int height, const std::vector<std::uint32_t>& pixels) {
     if (client_width <= 0 || client_height <= 0 || left < 0 || top < 0 || width <= 0 ||
         height <= 0 || width > client_width - left || height > client_height - top ||
-        pixels.size() != std::size_t(width) * std::size_t(height))
+        pixels.size() != std::size_t(width) * std::size_t(height) ||
+        !room(hwnd, client_width, client_height))
         return false;
     // The screen turns, so a window keeps what either way round could show.
     const int side = std::max(width_, height_);
     const int kept_width = std::min(client_width, side);
     const int kept_height = std::min(client_height, side);
     Content& c = contents_[hwnd];
+    kept_ -= c.pixels.size();
     if (c.client_width != client_width || c.client_height != client_height ||
         c.width != kept_width || c.height != kept_height) {
         // The common part stays until the program repaints the rest.
@@ -43,6 +45,7 @@ bool Screen::paint(std::uint32_t hwnd, int client_width, int client_height, int 
                         resized.begin() + std::ptrdiff_t(y) * kept_width);
         c = Content{client_width, client_height, kept_width, kept_height, std::move(resized)};
     }
+    kept_ += c.pixels.size();
     const int columns = std::min(width, kept_width - left);
     for (int y = 0; y < height && top + y < kept_height && columns > 0; ++y)
         std::copy_n(pixels.begin() + std::ptrdiff_t(y) * width, columns,
@@ -51,19 +54,39 @@ bool Screen::paint(std::uint32_t hwnd, int client_width, int client_height, int 
 }
 
 std::size_t Screen::pixels_kept() const {
-    std::size_t n = 0;
-    for (const auto& [hwnd, c] : contents_)
-        n += c.pixels.size();
-    return n;
+    return kept_;
+}
+
+bool Screen::room(std::uint32_t hwnd, int client_width, int client_height) const {
+    const std::size_t side = std::size_t(std::max(width_, height_));
+    const std::size_t wanted = std::min<std::size_t>(std::size_t(std::max(client_width, 0)), side) *
+                               std::min<std::size_t>(std::size_t(std::max(client_height, 0)), side);
+    auto found = contents_.find(hwnd);
+    const std::size_t own = found == contents_.end() ? 0 : found->second.pixels.size();
+    return kept_ - own + wanted <= kMaxKeptSquares * side * side;
 }
 
 void Screen::forget(std::uint32_t hwnd) {
-    contents_.erase(hwnd);
+    auto found = contents_.find(hwnd);
+    if (found == contents_.end())
+        return;
+    kept_ -= found->second.pixels.size();
+    contents_.erase(found);
+}
+
+void Screen::drop_gone(const WindowRegistry& windows) {
+    for (auto it = contents_.begin(); it != contents_.end();) {
+        if (windows.find(it->first)) {
+            ++it;
+        } else {
+            kept_ -= it->second.pixels.size();
+            it = contents_.erase(it);
+        }
+    }
 }
 
 const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows) {
-    for (auto it = contents_.begin(); it != contents_.end();)
-        it = windows.find(it->first) ? std::next(it) : contents_.erase(it);
+    drop_gone(windows);
     std::fill(frame_.begin(), frame_.end(), kDesktop);
     const std::vector<std::uint32_t>& order = windows.order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -23,13 +23,23 @@ public:
     // A new size (rotation swaps width and height); the windows keep what they painted.
     void set_size(int width, int height);
 
+    // The surfaces of all windows together keep at most this many squares as wide as the screen's
+    // longer side, however many programs and windows there are.
+    static constexpr std::size_t kMaxKeptSquares = 64;
+
     // Pixels a program painted into an area of a window's client area, whose size it gives.
     // Only the part the screen could ever show is kept: a square as wide as the screen's longer
     // side, from the client area's corner, whatever the window's size. False, with nothing kept,
-    // when the area does not lie within the client area.
+    // when the area does not lie within the client area or the device has no room left for the
+    // window's surface (room() tells which).
     bool paint(std::uint32_t hwnd, int client_width, int client_height, int left, int top,
                int width, int height, const std::vector<std::uint32_t>& pixels);
+    // Whether a window's surface for a client area of this size fits within the whole device's
+    // bound, beside the surfaces of the other windows.
+    bool room(std::uint32_t hwnd, int client_width, int client_height) const;
     void forget(std::uint32_t hwnd);
+    // Drops the pixels of windows that are gone.
+    void drop_gone(const WindowRegistry& windows);
     // Pixels held for all windows.
     std::size_t pixels_kept() const;
 
@@ -52,6 +62,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::map<std::uint32_t, Content> contents_;
+    std::size_t kept_ = 0; // pixels in contents_
     std::vector<std::uint32_t> frame_;
 };
 

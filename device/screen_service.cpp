@@ -138,6 +138,18 @@ public:
         const WindowEntry* e = window_registry().find(hwnd);
         if (!e || e->peer != peer)
             return true; // a window that went (or never was) keeps nothing
+        // Windows that went leave their pixels behind until here or the next screen shown.
+        screen_.drop_gone(window_registry());
+        if (!screen_.room(hwnd, client_width, client_height)) {
+            // The program goes on; its window shows unpainted until others make room.
+            if (!out_of_room_)
+                log_.line("the windows' surfaces fill the room the device keeps for them: "
+                          "a paint of window " +
+                          std::to_string(hwnd) + " is dropped");
+            out_of_room_ = true;
+            return true;
+        }
+        out_of_room_ = false;
         if (!screen_.paint(hwnd, client_width, client_height, left, top, int(width), int(height),
                            pixels))
             return false;
@@ -172,6 +184,7 @@ public:
     void peer_gone(PeerId peer) {
         if (capture_peer_ == peer)
             capture_peer_ = 0;
+        screen_.drop_gone(window_registry());
         if (round_active_ && waiting_.erase(peer))
             finish_round();
     }
@@ -423,6 +436,7 @@ private:
     bool pen_down_ = false;
     PeerId capture_peer_ = 0;
     std::uint64_t activity_ = 0; // pixels taken, input given, turns of the screen
+    bool out_of_room_ = false;   // said once until a paint is kept again
     std::uint64_t shown_ = ~std::uint64_t(0);
 
     std::vector<SyncRequest> syncs_;
@@ -499,7 +513,9 @@ void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayW
     add_touch_panel(
         server, log, [s](std::uint32_t message, int x, int y) { s->deliver_pen(message, x, y); },
         [s] { s->touch_idle(); });
+}
 
+void add_screen_verbs() {
     add_control_verb({"tap", "X Y", "the stylus taps the screen at a point", run_pointer});
     add_control_verb({"press", "X Y", "the stylus goes down at a point", run_pointer});
     add_control_verb({"move", "X Y", "the stylus, down, moves to a point", run_pointer});

@@ -16,6 +16,8 @@ class DisplayWindow;
 // Before the server runs, after the window service. `display` is the desktop window, or null
 // for a headless device.
 void add_screen_service(Server& server, DeviceLog& log, std::unique_ptr<DisplayWindow> display);
+// Its verbs: the stylus, keys, typing, rotation, screenshots and sync.
+void add_screen_verbs();
 
 // Sees every key before the foreground window does; true when it took the key.
 using KeyFilter = std::function<bool(std::uint32_t virtual_key, bool down)>;

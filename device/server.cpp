@@ -36,6 +36,9 @@ constexpr auto kRootCheckInterval = std::chrono::seconds(5);
 constexpr auto kAcceptPause = std::chrono::milliseconds(250);
 // Room kept for the next frame of a program; more is given back once a large frame is done.
 constexpr std::size_t kKeptInputRoom = 64 * 1024;
+// The room all connections together may hold for frames under way: beyond it, connections with
+// no frame under way are not read until frames end or their senders are let go at the deadline.
+constexpr std::size_t kMaxHeldInput = 32 * std::size_t(wire::kMaxBody);
 
 std::vector<std::uint8_t> reply_frame(wire::Writer& w) {
     return w.finish();
@@ -265,8 +268,14 @@ int Server::run() {
         fds.push_back({signal_fd_, POLLIN, 0});
         fds.push_back({listen_fd_, short(taking ? POLLIN : 0), 0});
         fds.push_back({posted_fd_, POLLIN, 0});
+        if ((held_input_ >= kMaxHeldInput) != input_full_) {
+            input_full_ = !input_full_;
+            if (input_full_)
+                log_.line("frames under way fill the room the device keeps for them: new frames "
+                          "wait");
+        }
         for (auto& [id, p] : peers_) {
-            short events = short((p->closing ? 0 : POLLIN) | (p->output.empty() ? 0 : POLLOUT));
+            short events = short((may_read(*p) ? POLLIN : 0) | (p->output.empty() ? 0 : POLLOUT));
             fds.push_back({p->fd, events, 0});
             order.push_back(id);
         }
@@ -296,8 +305,12 @@ int Server::run() {
                     if (found == peers_.end() || ((revents & (POLLHUP | POLLERR)) != 0) != ended)
                         continue;
                     Peer& p = *found->second;
-                    if (!p.gone && (revents & (POLLIN | POLLHUP | POLLERR)) && !p.closing)
+                    if (!p.gone && (revents & (POLLIN | POLLHUP | POLLERR)) && may_read(p))
                         read_from(p);
+                    // An end while the device reads no new frames: what it still had to say
+                    // waits for room that would never come.
+                    else if (!p.gone && (revents & (POLLHUP | POLLERR)) && !p.closing)
+                        drop(p, "left");
                     if (!p.gone && (revents & (POLLHUP | POLLERR)) && p.closing)
                         drop(p, "left");
                     if (!p.gone && (revents & POLLOUT))
@@ -402,6 +415,10 @@ void Server::refuse_busy(int fd, pid_t pid) {
     ::close(fd);
 }
 
+bool Server::may_read(const Peer& peer) const {
+    return !peer.closing && (!peer.input.empty() || held_input_ < kMaxHeldInput);
+}
+
 bool Server::owes_bytes(const Peer& peer) {
     return !peer.gone && (!peer.greeted || !peer.input.empty());
 }
@@ -413,9 +430,19 @@ void Server::drop_stalled(Clock::time_point now) {
 }
 
 void Server::read_from(Peer& peer) {
+    // The room the connection holds is counted for the whole device, whichever way this ends.
+    struct Held {
+        std::size_t& total;
+        const std::vector<std::uint8_t>& input;
+        std::size_t before = input.capacity();
+        ~Held() { total = total - before + input.capacity(); }
+    } held{held_input_, peer.input};
     // Reads what is there, up to a bound, so an end that follows a program's last request is seen
     // in the same turn as that request.
     for (int turn = 0; turn < 16 && !peer.gone && !peer.closing; ++turn) {
+        if (peer.input.empty() &&
+            held_input_ - held.before + peer.input.capacity() >= kMaxHeldInput)
+            return;
         std::uint8_t chunk[65536];
         // Within a frame under way only its rest is read, so a connection never holds more than
         // the largest frame.
@@ -452,6 +479,7 @@ void Server::read_from(Peer& peer) {
         }
         if (n == 0)
             return drop(peer, "left");
+        const bool under_way = !peer.input.empty();
         peer.input.insert(peer.input.end(), chunk, chunk + n);
         std::size_t used = 0;
         while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
@@ -467,8 +495,9 @@ void Server::read_from(Peer& peer) {
         if (peer.gone)
             return;
         peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
-        // A frame under way must keep coming: the time allowed counts from its last bytes.
-        if (peer.greeted && !peer.input.empty())
+        // A frame must arrive whole within the time allowed, counted from its first bytes, so a
+        // connection that trickles a byte now and then is let go as one that stopped.
+        if (peer.greeted && !peer.input.empty() && (used > 0 || !under_way))
             peer.owing_since = Clock::now();
         // The buffer holds one unfinished frame at most, in room of its size; a large frame's
         // room is given back once it is done.
@@ -759,6 +788,7 @@ void Server::remove_gone_peers() {
     std::vector<PeerId> gone;
     for (auto it = peers_.begin(); it != peers_.end();) {
         if (it->second->gone) {
+            held_input_ -= it->second->input.capacity();
             gone.push_back(it->first);
             it = peers_.erase(it);
         } else {

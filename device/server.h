@@ -135,6 +135,8 @@ private:
     std::size_t connection_count() const;
     void refuse_busy(int fd, pid_t pid);
     static bool owes_bytes(const Peer& peer);
+    // Whether the device takes more of what a connection sends now.
+    bool may_read(const Peer& peer) const;
     void drop_stalled(Clock::time_point now);
     void read_from(Peer& peer);
     void handle_frame(Peer& peer, const platform::wire::Header& header, const std::uint8_t* body);
@@ -173,6 +175,9 @@ private:
     Clock::time_point idle_since_;
     Clock::time_point next_root_check_;
     Clock::time_point accept_paused_until_{};
+    // Room held by all connections for frames under way, and whether it reached the bound.
+    std::size_t held_input_ = 0;
+    bool input_full_ = false;
     bool out_of_descriptors_ = false; // said once until a connection is taken again
     bool at_capacity_ = false;        // likewise for connections refused as too many
     bool stopping_ = false;

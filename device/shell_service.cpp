@@ -133,6 +133,9 @@ void add_shell_service(Server& server, ShellLauncher& shell) {
     g_service = &service;
     set_key_filter([](std::uint32_t key, bool down) { return g_service->filter_key(key, down); });
     server.add_ticker([](Clock::time_point now) { return g_service->tick(now); });
+}
+
+void add_shell_verbs() {
     add_control_verb({"run", "PATH [ARGS]",
                       "the shell opens a program, shortcut or document as a tap on it would",
                       [](Server&, const std::vector<std::string>& args, std::string& out) {

@@ -11,5 +11,7 @@ class ShellLauncher;
 
 // Before the server runs, after the screen and window services.
 void add_shell_service(Server& server, ShellLauncher& shell);
+// The shell's devicectl verbs, listed with or without a running device.
+void add_shell_verbs();
 
 } // namespace device

@@ -231,6 +231,9 @@ void add_touch_panel(Server& server, DeviceLog& log, PenDelivery deliver,
     server.add_peer_frame_handler(
         tw::kMouseInput, [](PeerId, const wire::Header&, wire::Reader& r) { return on_mouse(r); });
     server.add_peer_gone_hook(&peer_gone);
+}
+
+void add_touch_verbs() {
     add_control_verb({"touch", "status",
                       "the program holding the touch panel's hook and the calibration it set",
                       &touch_verb});

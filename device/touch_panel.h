@@ -31,6 +31,8 @@ using PenDelivery = std::function<void(std::uint32_t message, int x, int y)>;
 
 // Before the server runs, after the screen service; `deliver` routes input past the hook, and
 // `idle_changed` runs when the last sample the holder had still to take is done.
+// The touch panel's devicectl verbs, listed with or without a running device.
+void add_touch_verbs();
 void add_touch_panel(Server& server, DeviceLog& log, PenDelivery deliver,
                      std::function<void()> idle_changed);
 // True when the hook took the stylus input.

@@ -212,12 +212,20 @@ bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64
     return true;
 }
 
+bool WindowRegistry::relay_post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
+                                std::uint64_t lparam, std::vector<Delivery>& out) {
+    // A pointer in a parameter would be read in the target's process.
+    return ww::plain_message(message) && post(hwnd, message, wparam, lparam, out);
+}
+
 void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,
                           std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam,
                           const std::vector<std::uint8_t>& data, std::vector<Delivery>& out) {
     ++version_;
     const WindowEntry* target = find(hwnd);
-    if (!target) {
+    // Only data copied here crosses: a pointer in a parameter would be read in the target.
+    const bool crosses = message == WM_COPYDATA || (ww::plain_message(message) && data.empty());
+    if (!target || !crosses) {
         out.push_back({sender, result_frame(call, false, 0)});
         return;
     }

@@ -64,10 +64,17 @@ public:
     // go unless the change stays within that program. False for an unknown window.
     bool set_foreground(PeerId asker, std::uint32_t hwnd, std::vector<Delivery>& out);
 
+    // The device's own posts. False for an unknown window.
     bool post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam, std::uint64_t lparam,
               std::vector<Delivery>& out);
-    // A send is answered by a message_result to the sender: at once when the window is unknown,
-    // else when its program replies or goes.
+    // A program's post to a window, which may be another program's: only messages whose
+    // parameters are plain values pass (ww::plain_message). False for an unknown window or a
+    // refused message.
+    bool relay_post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
+                    std::uint64_t lparam, std::vector<Delivery>& out);
+    // A program's send, answered by a message_result to the sender: at once when the window is
+    // unknown or the message refused (only plain parameters, or WM_COPYDATA with its data), else
+    // when its program replies or goes.
     void send(PeerId sender, std::uint32_t call, std::uint32_t hwnd, std::uint32_t message,
               std::uint64_t wparam, std::uint64_t lparam, const std::vector<std::uint8_t>& data,
               std::vector<Delivery>& out);

@@ -83,7 +83,7 @@ WindowRegistry& window_registry() {
     return r;
 }
 
-void add_window_service(Server& server) {
+void add_window_verbs() {
     add_control_verb(ControlVerb{"windows", "",
                                  "the top-level windows, topmost first: class, title, process, "
                                  "visibility, foreground",
@@ -91,6 +91,9 @@ void add_window_service(Server& server) {
     add_control_verb(ControlVerb{"sip", "up|down|status",
                                  "shows or hides the input panel, or tells whether it is up",
                                  verb_sip});
+}
+
+void add_window_service(Server& server) {
     Server* s = &server;
     server.add_peer_gone_hook([s](PeerId peer) {
         std::vector<Delivery> out;
@@ -229,24 +232,24 @@ void add_window_service(Server& server) {
                                       deliver(*s, out);
                                       return true;
                                   });
-    server.add_peer_frame_handler(ww::kMessagePost,
-                                  [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
-                                      std::uint32_t hwnd = r.u32();
-                                      std::uint32_t message = r.u32();
-                                      std::uint64_t wparam = r.u64();
-                                      std::uint64_t lparam = r.u64();
-                                      if (!r.done())
-                                          return false;
-                                      std::vector<Delivery> out;
-                                      bool ok = registry().post(hwnd, message, wparam, lparam, out);
-                                      // The message leaves before the poster hears back, so its
-                                      // next post comes after it.
-                                      deliver(*s, out);
-                                      wire::Writer w = reply_to(h);
-                                      w.u8(ok ? 1 : 0);
-                                      s->send_to(peer, w.finish());
-                                      return true;
-                                  });
+    server.add_peer_frame_handler(
+        ww::kMessagePost, [s](PeerId peer, const wire::Header& h, wire::Reader& r) {
+            std::uint32_t hwnd = r.u32();
+            std::uint32_t message = r.u32();
+            std::uint64_t wparam = r.u64();
+            std::uint64_t lparam = r.u64();
+            if (!r.done())
+                return false;
+            std::vector<Delivery> out;
+            bool ok = registry().relay_post(hwnd, message, wparam, lparam, out);
+            // The message leaves before the poster hears back, so its
+            // next post comes after it.
+            deliver(*s, out);
+            wire::Writer w = reply_to(h);
+            w.u8(ok ? 1 : 0);
+            s->send_to(peer, w.finish());
+            return true;
+        });
     server.add_peer_frame_handler(
         ww::kMessageSend, [s](PeerId peer, const wire::Header&, wire::Reader& r) {
             std::uint32_t call = r.u32();

@@ -11,5 +11,7 @@ WindowRegistry& window_registry();
 
 // Before the server runs.
 void add_window_service(Server& server);
+// Its verbs: windows and sip.
+void add_window_verbs();
 
 } // namespace device

@@ -64,7 +64,9 @@ bool walk_directory(FileVisitor& visitor, const std::u16string& dir,
     if (!go_on)
         return true;
     each_entry(dir, folder_pattern, [&](const WIN32_FIND_DATAW& data) {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        // A folder link may lead back up: following it could walk the same folders without end.
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return true;
         const std::u16string name = data.cFileName;
         if (name == u"." || name == u"..")

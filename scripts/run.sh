@@ -17,8 +17,9 @@ desktop=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then desktop=1; fi
 started=0
 if ! "$bin/devicectl" status >/dev/null 2>&1; then
-  # On a desktop the device shows its screen in a window; elsewhere it runs headless.
-  "$bin/talkmesh-device" --stay --shell on "$@" >/dev/null 2>&1 &
+  # On a desktop the device shows its screen in a window; elsewhere it runs headless. What it
+  # has to say at once (no sound device for --audio sdl, say) reaches the terminal.
+  "$bin/talkmesh-device" --stay --shell on "$@" >/dev/null &
   device_pid=$!
   started=1
   for _ in $(seq 100); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done

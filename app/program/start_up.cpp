@@ -27,6 +27,10 @@ void run_document(const std::u16string& command_line) {
     document->load_commands();
     document->build_available();
     auto form = std::make_unique<FormMain>(&document->properties);
+    // Without its window no later start could find this one and hand its line over: it would
+    // start a second Talkmesh.
+    if (!form->window())
+        os::gluck(u"run_document()", u"The main window could not be made");
     // From now on a later start finds the main window and hands its line over.
     os::Application::release_instance_mutex();
     process_command_string(*form, command_line);

@@ -86,6 +86,14 @@ void InstalledProgram::start() {
     setenv("TALKMESH_MODULE_PATH", kOwnName, 1);
 }
 
+bool InstalledProgram::start_listening() {
+    start();
+    if (next_line(kListening))
+        return true;
+    std::cerr << "the program does not listen\n";
+    return false;
+}
+
 void InstalledProgram::stop() {
     // What it started holds its output open: those end first.
     device_test::end_started_programs();
@@ -98,6 +106,10 @@ void InstalledProgram::stop() {
 
 int InstalledProgram::pid() const {
     return program_ ? int(program_->pid()) : -1;
+}
+
+int InstalledProgram::device_pid() const {
+    return device_ ? int(device_->pid()) : -1;
 }
 
 bool InstalledProgram::next_line(const std::string& line, int seconds) {

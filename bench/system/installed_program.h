@@ -16,6 +16,9 @@ namespace system_bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The log line of a program that listens for the magic word.
+inline constexpr const char* kListening = "turn_air_recording true\n";
+
 // Polls `done` every `step` until it holds; false after `seconds` (a guard against a hang).
 bool poll_until(const std::function<bool()>& done, std::chrono::milliseconds step,
                 int seconds = 60);
@@ -34,11 +37,15 @@ public:
 
     // Starts "\Program Files\Talkmesh\Talkmesh.exe" with a fresh log.
     void start();
+    // Starts it and waits until it listens for the magic word; false, with a message, if not.
+    bool start_listening();
     // Ends it with SIGTERM and waits for its end, after the programs it started.
     void stop();
     bool running() const { return program_.has_value(); }
     // The process id of the program itself (its wrapper execs it).
     int pid() const;
+    // The process id of the device.
+    int device_pid() const;
     // Waits for `line` in the log after the last line waited for.
     bool next_line(const std::string& line, int seconds = 60);
 

@@ -109,6 +109,19 @@ TEST_F(AudioServiceThreads, WithoutSoundEveryOpenFails) {
     EXPECT_EQ(audio.script(), nullptr);
 }
 
+TEST_F(AudioServiceThreads, AskedForTheDesktopsSoundWithoutOneTheTerminalIsToldAtOnce) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    ::testing::internal::CaptureStderr();
+    {
+        AudioService audio(AudioMode::sdl, log);
+        std::uint32_t result = 0;
+        EXPECT_EQ(audio.open_stream(true, kVoice, "test", result), -1);
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_NE(said.find("talkmesh-device: no sound on this machine"), std::string::npos) << said;
+}
+
 TEST_F(AudioServiceThreads, MicrophoneRecordsOnlyItsOwnFormat) {
     AudioService audio(AudioMode::scripted, log);
     std::uint32_t result = 0;

@@ -34,6 +34,7 @@ public:
         return fd;
     }
     std::size_t size() const { return fds_.size(); }
+    int fd(std::size_t i) const { return fds_[i]; }
     void close_all() {
         for (int fd : fds_)
             close(fd);
@@ -86,6 +87,57 @@ TEST(ConnectionLimitsDevice, SilentAndStalledConnectionsAreClosedWhileIdleProgra
     EXPECT_NE(log.find("did not greet the device"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped in the middle of a frame"), std::string::npos) << log;
     sockets.close_all();
+    EXPECT_EQ(device.stop(), 0);
+}
+
+// The header of a frame of `size` bytes, and `first` bytes of its body.
+bool begin_frame(int fd, std::uint32_t size, std::size_t first) {
+    wire::Header header{size, std::uint16_t(wire::Type::create_event), 0, 9};
+    std::vector<std::uint8_t> bytes(wire::kHeaderSize + first, 0);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+TEST(ConnectionLimitsDevice, AFrameTrickledAByteAtATimeStillEndsAtTheFrameDeadline) {
+    test_support::TempDeviceRoot root;
+    RunningDevice device({"--frame-timeout", "1"});
+    Sockets sockets;
+    const int trickle = sockets.add(connect_to_device());
+    ASSERT_TRUE(trickle >= 0 && greet(trickle));
+    ASSERT_TRUE(begin_frame(trickle, 64, 1));
+    // A byte every 300 ms: each comes well within the deadline, the frame never does.
+    bool closed = false;
+    for (int i = 0; i < 30 && !closed; ++i) {
+        const std::uint8_t byte = 0;
+        send(trickle, &byte, 1, MSG_NOSIGNAL);
+        closed = closed_by_device(trickle, 300);
+    }
+    EXPECT_TRUE(closed) << "the connection outlived nine deadlines";
+    EXPECT_NE(device_log().find("stopped in the middle of a frame"), std::string::npos);
+    EXPECT_EQ(device.stop(), 0);
+}
+
+TEST(ConnectionLimitsDevice, FramesUnderWayAcrossAllConnectionsAreBoundedAndTheirSendersLetGo) {
+    test_support::TempDeviceRoot root;
+    RunningDevice device({"--frame-timeout", "2"});
+    Sockets sockets;
+    // Each connection begins a frame of the largest size, for which the device keeps room.
+    for (int i = 0; i < 40; ++i) {
+        const int fd = sockets.add(connect_to_device());
+        ASSERT_TRUE(fd >= 0 && greet(fd)) << i;
+    }
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(begin_frame(sockets.fd(std::size_t(i)), wire::kMaxBody, 1)) << i;
+    bool full = false;
+    for (int tries = 0; tries < 500 && !full; ++tries) {
+        full = device_log().find("frames under way fill the room") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(full) << device_log();
+    // Those that took the room are let go at the deadline; then the rest are read, and go too.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(closed_by_device(sockets.fd(std::size_t(i)))) << i;
+    EXPECT_TRUE(status_answers());
     EXPECT_EQ(device.stop(), 0);
 }
 

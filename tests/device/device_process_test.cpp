@@ -177,12 +177,18 @@ TEST_F(DevicectlDevice, CommandTooLargeForTheDeviceIsRefusedWithWhatIsWrong) {
     EXPECT_EQ(devicectl({"status"}).exit_code, 0);
 }
 
-TEST(DevicectlWithoutDevice, SaysNoDeviceRuns) {
+TEST(DevicectlWithoutDevice, SaysNoDeviceRunsAndStillListsTheVerbs) {
     test_support::TempDeviceRoot root;
     Finished status = devicectl({"status"});
     EXPECT_EQ(status.exit_code, 1);
     EXPECT_NE(status.err.find("no device runs"), std::string::npos);
     EXPECT_EQ(devicectl({}).exit_code, 2);
+    // Every service's verbs, as a running device would list them.
+    Finished help = devicectl({"help"});
+    EXPECT_EQ(help.exit_code, 0) << help.err;
+    for (const char* verb : {"\n  status", "\n  mic ", "\n  sip ", "\n  ring ", "\n  power ",
+                             "\n  started ", "\n  type [--composition] TEXT", "\n  help "})
+        EXPECT_NE(help.out.find(verb), std::string::npos) << verb << " in\n" << help.out;
 }
 
 std::string read_file(const std::string& path) {

@@ -7,8 +7,8 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "tests/device/device_fixture.h"
+#include "tests/device/started_programs.h"
 #include "tests/device/steered_process.h"
-#include "tests/support/end_process.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +22,6 @@
 
 namespace device_test {
 namespace {
-
-struct Started {
-    std::string pid;
-    std::string program;
-    std::string line;
-};
-
-std::vector<Started> started() {
-    std::vector<Started> list;
-    std::istringstream lines(devicectl({"started"}).out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t a = line.find('\t');
-        const std::size_t b = line.find('\t', a + 1);
-        if (a == std::string::npos || b == std::string::npos) {
-            ADD_FAILURE() << "not a start: " << line;
-            continue;
-        }
-        list.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
-    }
-    return list;
-}
 
 // The title of the top-level window of a process, once it shows one.
 std::string title_of(const std::string& pid) {
@@ -98,15 +76,10 @@ std::string program_of(const std::string& pid) {
     return narrow(std::u16string(path, n));
 }
 
-void end_process(const std::string& pid) {
-    test_support::end_device_program(pid);
-}
-
 class ProgramStartDevice : public DeviceTest {
 protected:
     void TearDown() override {
-        for (const Started& s : started())
-            end_process(s.pid);
+        end_started_programs();
         DeviceTest::TearDown();
     }
     void write(const std::string& handheld, const std::string& bytes) {
@@ -168,10 +141,11 @@ TEST_F(ProgramStartDevice, RefusedStartsAreLoggedAndNotRecorded) {
 
 TEST_F(ProgramStartDevice, ControlPanelNamesItsAppletAndPageAndItsPathEndsWithIt) {
     ASSERT_EQ(open_file(u"\\Windows\\ctlpnl.exe", u"cplmain.cpl,4,0"), 0u);
-    const std::string pid = started().at(0).pid;
+    const Started start = started().at(0);
+    const std::string pid = start.pid;
     EXPECT_EQ(title_of(pid), "cplmain.cpl,4,0");
     EXPECT_EQ(program_of(pid), "\\Windows\\ctlpnl.exe");
-    end_process(pid);
+    end_started(start);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (program_of(pid) != "error 87" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -263,8 +237,7 @@ TEST(ProgramSetupDevice, DeviceKeepsTheUsersProgramsAndDocumentClasses) {
     EXPECT_EQ(list[0].program, "\\Windows\\contrast.exe");
     EXPECT_EQ(list[0].line, "-page \"\\Windows\\page.htm\"");
     EXPECT_EQ(list[1].program, "\\Windows\\iexplore.exe");
-    for (const Started& s : list)
-        end_process(s.pid);
+    end_started_programs();
     EXPECT_EQ(device.stop(), 0);
     if (HasFailure())
         std::cerr << "device log:\n" << device_log();
@@ -303,7 +276,7 @@ TEST(ProgramPathDevice, WindowsLeadToTheirProgramsAndTheShellIsShell32) {
         sender.tell("program");
         EXPECT_EQ(sender.line(), "program " + program);
     }
-    end_process(started().at(0).pid);
+    end_started(started().at(0));
     EXPECT_EQ(program_of(std::to_string(device.pid())), "error 87")
         << "the device itself is no program of the handheld";
     EXPECT_EQ(device.stop(), 0);

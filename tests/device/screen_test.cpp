@@ -102,6 +102,35 @@ TEST_F(ScreenTest, ResizedClientKeepsTheCommonPartAndRotationSwapsTheFrame) {
     EXPECT_EQ(at(5, 5), 0x00FF00u);
 }
 
+TEST_F(ScreenTest, AllWindowsTogetherKeepNoMoreThanTheDevicesBound) {
+    // Each window a whole square as wide as the screen's longer side (40 x 40); one more than
+    // the bound, from a second program, as one program keeps no more windows than the bound.
+    std::vector<std::uint32_t> windows;
+    for (std::uint32_t i = 1; i <= Screen::kMaxKeptSquares; ++i)
+        windows.push_back(window(i, 0, 0, 40, 40));
+    const std::uint32_t other = windows_.join(2, 200).space << WindowRegistry::kSpaceShift | 1;
+    ww::WireInfo info;
+    info.right = info.bottom = 40;
+    ASSERT_TRUE(windows_.add(2, other, info));
+    windows.push_back(other);
+    for (std::size_t i = 0; i < Screen::kMaxKeptSquares; ++i)
+        ASSERT_TRUE(fill(windows[i], 40, 40, 0x10)) << i;
+    EXPECT_FALSE(screen_.room(windows.back(), 40, 40));
+    EXPECT_FALSE(fill(windows.back(), 40, 40, 0x20));
+    EXPECT_TRUE(screen_.room(windows.back(), 0, 0));
+    EXPECT_EQ(screen_.pixels_kept(), Screen::kMaxKeptSquares * 40u * 40u);
+    // A window already kept may paint again; one that goes makes room for another, whether its
+    // pixels are forgotten at once or with every window that went.
+    EXPECT_TRUE(fill(windows[0], 40, 40, 0x30));
+    screen_.forget(windows[1]);
+    EXPECT_TRUE(fill(windows.back(), 40, 40, 0x20));
+    EXPECT_EQ(screen_.pixels_kept(), Screen::kMaxKeptSquares * 40u * 40u);
+    windows_.remove(1, windows[2]);
+    windows_.remove(1, windows[3]);
+    screen_.drop_gone(windows_);
+    EXPECT_EQ(screen_.pixels_kept(), (Screen::kMaxKeptSquares - 2) * 40u * 40u);
+}
+
 TEST_F(ScreenTest, HugeWindowsKeepOnlyWhatTheScreenCanShow) {
     std::uint32_t huge = window(1, 0, 0, 4096, 4096);
     std::uint32_t wide = window(2, 0, 20, 100000, 30);

@@ -13,20 +13,31 @@ std::vector<Started> started() {
     std::vector<Started> list;
     std::istringstream lines(devicectl({"started"}).out);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t a = line.find('\t');
-        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-        if (b == std::string::npos) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab - at));
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        if (fields.size() != 4) {
             ADD_FAILURE() << "not a start: " << line;
             continue;
         }
-        list.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+        list.push_back({fields[0], fields[1], fields[2], fields[3]});
     }
     return list;
 }
 
-void end_started_programs() {
-    for (const Started& s : started())
-        test_support::end_device_program(s.pid);
+void end_started(const Started& start) {
+    test_support::end_device_program(start.pid, start.began);
+}
+
+void end_started_programs(std::size_t first) {
+    const std::vector<Started> list = started();
+    for (std::size_t i = first; i < list.size(); ++i)
+        end_started(list[i]);
 }
 
 } // namespace device_test

@@ -10,11 +10,14 @@ struct Started {
     std::string pid;
     std::string program; // the handheld path
     std::string line;    // its command line
+    std::string began;   // the process's start time, as the device recorded it
 };
 
 // Every start the device recorded, oldest first.
 std::vector<Started> started();
-// Ends every program the device started that still runs.
-void end_started_programs();
+// Ends one recorded start if that very process still runs (never a later one with its number).
+void end_started(const Started& start);
+// Ends every recorded start from the `first`-th on whose process still runs.
+void end_started_programs(std::size_t first = 0);
 
 } // namespace device_test

@@ -148,7 +148,7 @@ TEST_F(WindowRegistryTest, SendsAreAnsweredByTheTargetOrFailWhenItGoes) {
     EXPECT_EQ(read(out_[0]).second, 0u); // not handled
     out_.clear();
 
-    registry_.send(1, 8, theirs, kMessage, 0, 0, {1, 2, 3}, out_);
+    registry_.send(1, 8, theirs, WM_COPYDATA, 0, 0, {1, 2, 3}, out_);
     ASSERT_EQ(out_.size(), 1u);
     EXPECT_EQ(out_[0].peer, 2u);
     platform::wire::Reader r(out_[0].frame.data() + platform::wire::kHeaderSize,
@@ -173,6 +173,40 @@ TEST_F(WindowRegistryTest, SendsAreAnsweredByTheTargetOrFailWhenItGoes) {
     EXPECT_EQ(read(out_[0]).first, 9u);
     EXPECT_EQ(read(out_[0]).second, 0u);
     EXPECT_EQ(registry_.pending_sends(), 0u);
+}
+
+TEST_F(WindowRegistryTest, MessagesWhoseParametersArePointersAreRefusedFromAnyProgram) {
+    const std::uint32_t theirs = handle(b_, 1);
+    registry_.add(2, theirs, info(u"T"));
+    struct Case {
+        std::uint32_t message;
+        std::vector<std::uint8_t> data;
+        bool posts;
+        bool sends;
+    };
+    const Case cases[] = {
+        {WM_SETTEXT, {}, false, false},       {WM_GETTEXT, {}, false, false},
+        {WM_SETTINGCHANGE, {}, false, false}, {WM_COPYDATA, {}, false, true},
+        {WM_COPYDATA, {1, 2}, false, true},   {WM_COMMAND, {}, true, true},
+        {WM_KEYDOWN, {}, true, true},         {kMessage, {}, true, true},
+        {kMessage, {1}, true, false}, // data crosses only in WM_COPYDATA
+    };
+    std::uint32_t call = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "message " << c.message);
+        if (c.data.empty()) {
+            EXPECT_EQ(registry_.relay_post(theirs, c.message, 0, 0xDEAD0000, out_), c.posts);
+            EXPECT_EQ(out_.size(), c.posts ? 1u : 0u);
+            out_.clear();
+        }
+        registry_.send(1, ++call, theirs, c.message, 0, 0xDEAD0000, c.data, out_);
+        ASSERT_EQ(out_.size(), 1u);
+        // Passed on to the target's program, or answered "not handled" to the sender at once.
+        EXPECT_EQ(out_[0].peer, c.sends ? 2u : 1u);
+        if (!c.sends)
+            EXPECT_EQ(read(out_[0]).second, 0u);
+        out_.clear();
+    }
 }
 
 TEST_F(WindowRegistryTest, TopmostWindowsStayAboveTheOthersAndTheDesktopBelowThem) {

@@ -95,7 +95,6 @@ TEST_F(GdiObjects, DcColoursAndModesReturnTheirPreviousValues) {
     EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
     EXPECT_EQ(SetBkMode(dc, 7), 0);
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), nullptr);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(GetTextColor(dc), CLR_INVALID);
 }

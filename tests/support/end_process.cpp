@@ -1,5 +1,7 @@
 #include "tests/support/end_process.h"
 
+#include "device/process_start_time.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,9 +10,14 @@
 
 namespace test_support {
 
-void end_device_program(const std::string& pid) {
+void end_device_program(const std::string& pid, const std::string& began) {
     const char* root = std::getenv("TALKMESH_DEVICE");
-    if (!root || pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+    auto number = [](const std::string& text) {
+        return !text.empty() && text.size() < 19 &&
+               text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!root || !number(pid) || !number(began) || std::stoull(began) == 0 ||
+        device::process_start_time(pid_t(std::stol(pid))) != std::stoull(began))
         return;
     std::ifstream environ_file("/proc/" + pid + "/environ", std::ios::binary);
     const std::string environment((std::istreambuf_iterator<char>(environ_file)),

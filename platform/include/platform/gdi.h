@@ -142,7 +142,9 @@ PLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
-// The shared brushes and pens above; deleting one does nothing. Null for any other index.
+#define SYSTEM_FONT 13
+// The shared brushes, pens and font above (every new DC holds the font); deleting one does nothing.
+// Null for any other index.
 PLATFORM_API HGDIOBJ GetStockObject(int index);
 // Lines leave out their end point.
 PLATFORM_API BOOL LineTo(HDC dc, int x, int y);

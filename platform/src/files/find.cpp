@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -77,8 +78,16 @@ std::vector<WIN32_FIND_DATAW> list_folder(const std::string& folder, std::u16str
         if (name.empty() || !wildcard_match(pattern, name))
             continue;
         WIN32_FIND_DATAW record;
-        if (record_for(top_level ? host_name : folder + "/" + host_name, name, top_level, record))
-            records.push_back(record);
+        if (!record_for(top_level ? host_name : folder + "/" + host_name, name, top_level, record))
+            continue;
+        struct stat own {};
+        const bool link =
+            entry->d_type == DT_LNK ||
+            (entry->d_type == DT_UNKNOWN &&
+             fstatat(fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode));
+        if (link && (record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            record.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        records.push_back(record);
     }
     closedir(dir);
     sort_records(records);

@@ -52,6 +52,7 @@ std::shared_ptr<TextFont> default_font() {
         description.lfWeight = FW_NORMAL;
         auto f = std::make_shared<TextFont>(description, open_face(description));
         f->stock = true;
+        gdi::insert_object(f);
         return f;
     }();
     return font;
@@ -67,6 +68,14 @@ char32_t next_code_point(const char16_t* text, std::size_t length, std::size_t& 
 }
 
 } // namespace platform::fonts
+
+namespace platform::gdi {
+
+std::shared_ptr<GdiObject> stock_font() {
+    return fonts::default_font();
+}
+
+} // namespace platform::gdi
 
 using namespace platform::fonts;
 

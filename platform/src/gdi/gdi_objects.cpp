@@ -3,6 +3,7 @@
 #include "../kernel/handle_slots.h"
 
 #include "platform/errors.h"
+#include "platform/gdi_test_hooks.h"
 
 #include <algorithm>
 
@@ -89,6 +90,7 @@ HDC make_dc(std::shared_ptr<Surface> surface, POINT origin, const RECT* visible)
     // Stock objects are made before taking the lock: they insert themselves.
     auto brush = stock_white_brush();
     auto pen = stock_black_pen();
+    auto font = stock_font();
     std::shared_ptr<BitmapObject> bitmap;
     if (!surface)
         bitmap = stock_bitmap();
@@ -99,11 +101,13 @@ HDC make_dc(std::shared_ptr<Surface> surface, POINT origin, const RECT* visible)
         dc->bitmap = std::move(bitmap);
         dc->brush = std::move(brush);
         dc->pen = std::move(pen);
+        dc->font = std::move(font);
         dc->origin = origin;
         if (visible)
             dc->visible = *visible;
         dc->brush->selections++;
         dc->pen->selections++;
+        dc->font->selections++;
         if (dc->bitmap)
             dc->bitmap->selections++;
     }
@@ -160,3 +164,10 @@ RECT DeviceContext::device_clip() const {
 }
 
 } // namespace platform::gdi
+
+UINT PlatformTest_LiveGdiObjects() {
+    std::lock_guard<std::mutex> guard(platform::gdi::gdi_mutex());
+    UINT count = 0;
+    platform::gdi::table().for_each([&count](const auto&) { ++count; });
+    return count;
+}

@@ -115,6 +115,8 @@ std::shared_ptr<GdiObject> lookup_object_locked(const void* handle);
 std::shared_ptr<GdiObject> stock_white_brush();
 std::shared_ptr<GdiObject> stock_black_pen();
 std::shared_ptr<BitmapObject> stock_bitmap();
+// The system font: selected in every new DC, so that selecting a font hands it back to restore.
+std::shared_ptr<GdiObject> stock_font();
 
 // Makes a DC over a surface (window and screen DCs) or a memory DC holding the stock bitmap.
 HDC make_dc(std::shared_ptr<Surface> surface, POINT origin, const RECT* visible);

@@ -46,6 +46,8 @@ std::shared_ptr<GdiObject> stock_object(int index) {
     }
     case BLACK_PEN:
         return stock_black_pen();
+    case SYSTEM_FONT:
+        return stock_font();
     case NULL_PEN: {
         static auto o = pen(PS_NULL, RGB(0, 0, 0));
         return o;

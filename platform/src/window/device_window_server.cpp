@@ -24,34 +24,6 @@ namespace ww = platform::window_wire;
 using device::Connection;
 using device::Frame;
 
-// Messages whose parameters are plain values. Numbers from WM_USER up are the programs' own,
-// which carry plain values between processes by convention.
-bool plain_message(UINT message) {
-    if (message >= WM_USER)
-        return true;
-    switch (message) {
-    case WM_NULL:
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_ENABLE:
-    case WM_CLOSE:
-    case WM_QUIT:
-    case WM_SHOWWINDOW:
-    case WM_CANCELMODE:
-    case WM_COMMAND:
-    case WM_SYSCOMMAND:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_CAPTURECHANGED:
-    case WM_HOTKEY:
-        return true;
-    default:
-        return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-               (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
-    }
-}
-
 std::uint32_t wire_handle(HWND hwnd) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd));
 }
@@ -212,7 +184,7 @@ public:
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        if (!plain_message(message)) {
+        if (!ww::plain_message(message)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }
@@ -248,7 +220,7 @@ public:
             data = static_cast<const std::uint8_t*>(cds->lpData);
             size = cds->cbData;
             lparam_value = static_cast<std::uint64_t>(cds->dwData);
-        } else if (!plain_message(message)) {
+        } else if (!ww::plain_message(message)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }

@@ -2,11 +2,42 @@
 // Frames of the window server between programs and the device. Window handles travel as u32;
 // rectangles as four i32 (sent as u32). Shared by the platform's client and the device.
 #include "../device_client/wire.h"
+#include "platform/message.h"
 
 #include <cstdint>
 #include <string>
 
 namespace platform::window_wire {
+
+// Messages whose parameters are plain values, the only ones that pass between processes besides
+// WM_COPYDATA (sent, its data copied). Numbers from WM_USER up are the programs' own, which carry
+// plain values between processes by convention. The device refuses the rest from any client, so
+// no program ever reads a pointer another process made up.
+inline bool plain_message(std::uint32_t message) {
+    if (message >= WM_USER)
+        return true;
+    switch (message) {
+    case WM_NULL:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_ENABLE:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_SHOWWINDOW:
+    case WM_CANCELMODE:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CAPTURECHANGED:
+    case WM_HOTKEY:
+        return true;
+    default:
+        return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+               (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+    }
+}
 
 // Requests (program -> device).
 // window_hello: -> space u32, first generation u32. (Programs read the screen's size from the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -86,6 +88,27 @@ TEST_F(AvailableCommands, ApplicationsAreTheSystemCommandsAndTheStartMenusFiles)
     EXPECT_EQ(d.available[1].voice, u"vm") << "the voice comes from the trained command";
     EXPECT_EQ(d.available[8].voice, u"") << "a trained command of another type marks nothing";
     EXPECT_EQ(events.heard, std::vector<std::int32_t>{EVENT_COMMANDS_CHANGED});
+}
+
+TEST_F(AvailableCommands, FolderLinksInTheStartMenuAreNeverFollowed) {
+    plant("/Windows/Start Menu/Notes.lnk");
+    plant("/Windows/Start Menu/Programs/Games/Solitaire.lnk");
+    // Links that lead back up: followed, each would list the menu again below itself, and
+    // several of them make the walk exponential.
+    for (const char* link : {"/Windows/Start Menu/Programs/Games/Up", "/Windows/Start Menu/Loop",
+                             "/Windows/Start Menu/Programs/Back"})
+        std::filesystem::create_directory_symlink(root_.host_path("/Windows/Start Menu"),
+                                                  root_.host_path(link));
+    Document& d = make_document();
+    d.selected_type = TYPE_APPLICATION;
+    d.build_available();
+    std::vector<std::u16string> files;
+    for (const Command& c : d.available)
+        if (!liba::starts_with(c.link, u"system commands/"))
+            files.push_back(c.link);
+    EXPECT_EQ(files, (std::vector<std::u16string>{
+                         u"\\windows\\start menu\\notes.lnk",
+                         u"\\windows\\start menu\\programs\\games\\solitaire.lnk"}));
 }
 
 TEST_F(AvailableCommands, MacrosAreTheShortcutsOfTheRecordersFolderOnly) {

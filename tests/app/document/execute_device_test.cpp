@@ -6,7 +6,6 @@
 #include "tests/app/document/document_fixture.h"
 #include "tests/device/device_fixture.h"
 #include "tests/device/started_programs.h"
-#include "tests/support/end_process.h"
 
 #include "foundation/file_info.h"
 #include "ui/forms/form.h"
@@ -97,9 +96,7 @@ std::vector<std::string> execute_elsewhere(const std::string& link,
         else
             break;
     // What it started holds its output open until it ends.
-    const std::vector<Started> now = started();
-    for (std::size_t i = before; i < now.size(); ++i)
-        test_support::end_device_program(now[i].pid);
+    end_started_programs(before);
     const device_test::Finished end = helper.wait();
     EXPECT_EQ(end.exit_code, 0) << end.err;
     return said;

@@ -1,7 +1,10 @@
 // The installed main program on the device: it starts to its main form, and a second start hands
-// its line to it and ends: "recognize" opens the recognition page.
+// its line to it and ends: "recognize" opens the recognition page. A program whose main window
+// the device refuses ends.
 #include "device/png_file.h"
+#include "device/process_start_time.h"
 #include "foundation/registry.h"
+#include "platform/src/window/window_wire.h"
 #include "platform/window.h"
 #include "tests/device/device_harness.h"
 #include "tests/device/program_log.h"
@@ -18,7 +21,10 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +176,59 @@ TEST_F(TalkmeshDevice, AMissingSkinIsToldInABoxAndTheProgramEnds) {
     ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
     const Finished ended = program_run.wait();
     EXPECT_EQ(ended.exit_code, 0) << ended.err;
+}
+
+} // namespace
+
+namespace {
+
+// Connections that take every handle space for windows the device has, so it refuses the
+// windows of the next program.
+std::vector<int> take_every_window_space() {
+    namespace wire = platform::wire;
+    namespace ww = platform::window_wire;
+    std::vector<int> taken;
+    for (;;) {
+        const int fd = connect_to_device();
+        if (fd < 0 || !greet(fd)) {
+            ADD_FAILURE() << "connection " << taken.size() << " refused";
+            break;
+        }
+        taken.push_back(fd);
+        wire::Writer hello(ww::kWindowHello, 2);
+        const auto& bytes = hello.finish();
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::vector<std::uint8_t> reply;
+        while (reply.size() < wire::kHeaderSize + 8) {
+            pollfd p{fd, POLLIN, 0};
+            std::uint8_t chunk[64];
+            const ssize_t n = poll(&p, 1, 60000) > 0 ? recv(fd, chunk, sizeof chunk, 0) : -1;
+            if (n <= 0)
+                return taken;
+            reply.insert(reply.end(), chunk, chunk + n);
+        }
+        wire::Reader r(reply.data() + wire::kHeaderSize, 8);
+        if (r.u32() == 0)
+            return taken;
+    }
+    return taken;
+}
+
+TEST_F(TalkmeshDevice, AProgramWhoseMainWindowTheDeviceRefusesEndsSayingSo) {
+    const std::vector<int> taken = take_every_window_space();
+    Child program_run({program()});
+    // Running windowless, it would never end, and a later start would not find it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (device::process_start_time(program_run.pid()) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (device::process_start_time(program_run.pid()) != 0)
+        program_run.kill(SIGKILL);
+    const Finished ended = program_run.wait();
+    EXPECT_EQ(ended.exit_code, 70) << ended.err;
+    EXPECT_NE(program_log().find("Gluck: The main window could not be made"), std::string::npos);
+    for (int fd : taken)
+        close(fd);
 }
 
 } // namespace
