@@ -32,7 +32,7 @@ public:
     bool ok() const { return ok_; }
     const test_support::TempDeviceRoot& root() const { return root_; }
 
-    // Starts "\Program Files\Talkmesh\Talkmesh.exe" with a fresh log.
+    // Starts "\Program Files\Zarni\Talkmesh\Talkmesh.exe" with a fresh log.
     void start();
     // Ends it with SIGTERM and waits for its end, after the programs it started.
     void stop();
