@@ -1,12 +1,15 @@
 // The handheld's installer, "\Windows\wceload.exe", which the shell opens packages with:
 //   wceload.exe "<package>" [/noui]
-// It asks where to install (the device or a storage card), installs, and says how it went; with
-// "/noui" it installs on the device without asking, as the project's scripts do.
+// Its page asks where to install (the device or a storage card), installs, and says how it went;
+// with "/noui" it installs on the device without asking, as the project's scripts do.
+#include "device/programs/installer/installer_page.h"
 #include "device/programs/installer/package_install.h"
 
 #include "platform/dialog.h"
 #include "platform/file.h"
 #include "platform/program_entry.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -37,11 +40,14 @@ std::u16string first_storage_card() {
     return card.cFileName[0] ? u"\\" + std::u16string(card.cFileName) : std::u16string();
 }
 
-int refuse(const std::u16string& package, const std::string& why) {
-    MessageBoxW(
-        nullptr,
-        (u"\"" + package + u"\" cannot be installed: " + installer::widen(why) + u".").c_str(),
-        kCaption, MB_OK);
+// Says why in a box, or on the standard error when nobody is asked anything.
+int refuse(const std::u16string& package, const std::string& why, bool quiet) {
+    const std::u16string said =
+        u"\"" + package + u"\" cannot be installed: " + installer::widen(why) + u".";
+    if (quiet)
+        std::fprintf(stderr, "wceload: %s\n", installer::narrow(said).c_str());
+    else
+        MessageBoxW(nullptr, said.c_str(), kCaption, MB_OK);
     return 1;
 }
 
@@ -52,36 +58,18 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
     bool quiet = false;
     split_command_line(command_line ? command_line : u"", package, quiet);
     if (package.empty())
-        return refuse(u"", "no package was named");
+        return refuse(u"", "no package was named", quiet);
     std::string error;
     const std::u16string application = installer::package_application(package, error);
     if (application.empty())
-        return refuse(package, error);
+        return refuse(package, error, quiet);
 
-    std::u16string program_files = u"\\Program Files";
-    const std::u16string card = quiet ? std::u16string() : first_storage_card();
-    if (!card.empty()) {
-        const int answer =
-            MessageBoxW(nullptr,
-                        (u"Install " + application + u" on the storage card \"" + card.substr(1) +
-                         u"\"?\n\nYes: the storage card. No: the device's memory.")
-                            .c_str(),
-                        kCaption, MB_YESNO);
-        if (answer == IDYES)
-            program_files = card + u"\\Program Files";
-    } else if (!quiet && MessageBoxW(nullptr,
-                                     (u"Install " + application +
-                                      u" in the device's memory (\\Program Files)?")
-                                         .c_str(),
-                                     kCaption, MB_OKCANCEL) != IDOK) {
-        return 2;
+    if (!quiet) {
+        stand_in::run_page(installer::installer_page(package, application, first_storage_card()));
+        return installer::installed_ok() ? 0 : 1;
     }
-    const installer::InstallResult result = installer::install_package(package, program_files);
+    const installer::InstallResult result = installer::install_package(package, u"\\Program Files");
     if (!result.ok)
-        return refuse(package, result.error);
-    if (!quiet)
-        MessageBoxW(nullptr,
-                    (application + u" was installed in \"" + result.folder + u"\".").c_str(),
-                    kCaption, MB_OK);
+        return refuse(package, result.error, quiet);
     return 0;
 }

@@ -140,6 +140,7 @@ std::u16string hook_path(const std::u16string& application) {
 
 // What an installation put on the device, for its removal.
 struct Record {
+    std::u16string root; // the "Program Files" folder it went under
     std::u16string folder;
     std::vector<std::u16string> files; // full paths
     std::vector<std::u16string> shortcuts;
@@ -147,7 +148,7 @@ struct Record {
 };
 
 std::string write_record(const Record& r) {
-    std::string out = "Folder=" + narrow(r.folder) + "\n";
+    std::string out = "Root=" + narrow(r.root) + "\nFolder=" + narrow(r.folder) + "\n";
     if (r.hook)
         out += "Setup=1\n";
     for (const std::u16string& f : r.files)
@@ -171,7 +172,9 @@ bool read_record(const std::u16string& application, Record& r) {
             continue;
         const std::string key = line.substr(0, eq);
         const std::u16string value = widen(line.substr(eq + 1));
-        if (key == "Folder")
+        if (key == "Root")
+            r.root = value;
+        else if (key == "Folder")
             r.folder = value;
         else if (key == "Setup")
             r.hook = true;
@@ -280,6 +283,7 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
     }
 
     Record record;
+    record.root = program_files;
     record.folder = result.folder;
     record.hook = !hook.empty();
     make_folders(result.folder);
@@ -295,8 +299,10 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
     remove_tree(staging);
     // Files of the earlier installation that the new one no longer holds go.
     for (const std::u16string& file : old.files)
-        if (std::find(record.files.begin(), record.files.end(), file) == record.files.end())
-            DeleteFileW(file.c_str());
+        if (std::find(record.files.begin(), record.files.end(), file) == record.files.end() &&
+            DeleteFileW(file.c_str()))
+            remove_empty_folders(parent_of(file),
+                                 old.root.empty() ? parent_of(old.folder) : old.root);
 
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Apps\\" + result.application).c_str(), 0,
@@ -344,13 +350,14 @@ RemoveResult remove_application(const std::u16string& application,
     const std::u16string hook = hook_path(application);
     if (record.hook)
         call_hook<UninstallInit>(hook, u"Uninstall_Init", HWND(nullptr), record.folder.c_str());
-    const std::u16string top = parent_of(record.folder);
+    const std::u16string top = record.root.empty() ? parent_of(record.folder) : record.root;
     for (const std::u16string& file : record.files) {
         if (!delete_patiently(file, patience))
             result.left.push_back(file);
         else
             remove_empty_folders(parent_of(file), top);
     }
+    remove_empty_folders(record.folder, top);
     for (const std::u16string& shortcut : record.shortcuts)
         DeleteFileW(shortcut.c_str());
     if (record.hook) {

@@ -111,6 +111,30 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
+int page_unit(HDC dc) {
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+
+void fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void draw_button(HDC dc, const RECT& r, const std::u16string& label, bool enabled) {
+    fill(dc, r, enabled ? RGB(0x1F, 0x3A, 0x66) : RGB(0xC0, 0xC0, 0xC0));
+    SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT text = r;
+    DrawTextW(dc, label.c_str(), int(label.size()), &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    SetTextColor(dc, old);
+}
+
+bool inside(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
 int run_window(const std::u16string& title, const std::u16string& heading,
                const std::u16string& detail) {
     g_texts = Texts{heading, detail};

@@ -15,6 +15,13 @@ struct Page {
     void (*tap)(POINT at) = nullptr;
 };
 
+// Drawing shared by the pages: the size unit (the screen's dots per inch, 96 or 192), a filled
+// rectangle, and a button with its label (grey when it cannot be pressed).
+int page_unit(HDC dc);
+void fill(HDC dc, const RECT& r, COLORREF colour);
+void draw_button(HDC dc, const RECT& r, const std::u16string& label, bool enabled);
+bool inside(const RECT& r, POINT p);
+
 // Shows the page and serves it until it closes. The program's exit code.
 int run_page(const Page& page);
 

@@ -107,6 +107,8 @@ TEST_F(PackageInstall, InstallsUpgradesKeepingTheUsersFilesAndRemoves) {
     EXPECT_TRUE(removed.left.empty());
     EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni\\Sample\\Sample.exe")));
     EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni\\Sample\\skins")));
+    EXPECT_TRUE(fs::exists(host("\\Program Files\\Zarni\\Sample\\commands.xml")))
+        << "what the user made stays";
     EXPECT_FALSE(fs::exists(host("\\Windows\\Start Menu\\Programs\\Sample.lnk")));
     EXPECT_FALSE(os::reg_read_string(kAppsKey, u"InstallDir", dir));
     EXPECT_FALSE(os::reg_read_string(kTodayKey, u"DLL", today)) << "the removal hook ran";
