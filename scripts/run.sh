@@ -65,4 +65,3 @@ if [ "$started" = 1 ]; then
     "$bin/devicectl" stop >/dev/null 2>&1 || true
   fi
 fi
-wait "$program_pid" 2>/dev/null || true
