@@ -6,8 +6,10 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi_text.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -139,13 +141,28 @@ void tap(POINT at) {
         remove_chosen();
 }
 
+// Up and Down choose a program, Enter (the action button) opens the page or removes the chosen one.
+void key(UINT virtual_key) {
+    const int count = int(g_state.applications.size());
+    if (!g_state.remove_page) {
+        if (virtual_key == VK_RETURN)
+            open_remove_page();
+    } else if (virtual_key == VK_UP && count > 0) {
+        g_state.chosen = g_state.chosen <= 0 ? 0 : g_state.chosen - 1;
+    } else if (virtual_key == VK_DOWN && count > 0) {
+        g_state.chosen = std::min(g_state.chosen + 1, count - 1);
+    } else if (virtual_key == VK_RETURN && g_state.chosen >= 0) {
+        remove_chosen();
+    }
+}
+
 } // namespace
 
 stand_in::Page settings_page(bool remove_programs) {
     g_state = State();
     if (remove_programs)
         open_remove_page();
-    return stand_in::Page{u"Settings", paint, tap};
+    return stand_in::Page{u"Settings", paint, tap, key};
 }
 
 } // namespace ctlpnl

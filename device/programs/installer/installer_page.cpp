@@ -6,6 +6,7 @@
 
 #include "platform/dialog.h"
 #include "platform/gdi_text.h"
+#include "platform/keys.h"
 #include "platform/message.h"
 #include "platform/window.h"
 
@@ -94,15 +95,7 @@ void paint(HDC dc, const RECT& client) {
     DeleteObject(body);
 }
 
-void tap(POINT at) {
-    if (stand_in::inside(g_state.device_row, at))
-        g_state.on_card = false;
-    else if (stand_in::inside(g_state.card_row, at))
-        g_state.on_card = true;
-    else if (stand_in::inside(g_state.cancel, at))
-        PostQuitMessage(2);
-    if (!stand_in::inside(g_state.install, at))
-        return;
+void install() {
     const std::u16string program_files =
         g_state.on_card ? g_state.card + u"\\Program Files" : u"\\Program Files";
     const InstallResult result = install_package(g_state.package, program_files);
@@ -115,6 +108,29 @@ void tap(POINT at) {
     PostQuitMessage(result.ok ? 0 : 1);
 }
 
+void tap(POINT at) {
+    if (stand_in::inside(g_state.device_row, at))
+        g_state.on_card = false;
+    else if (stand_in::inside(g_state.card_row, at))
+        g_state.on_card = true;
+    else if (stand_in::inside(g_state.cancel, at))
+        PostQuitMessage(2);
+    else if (stand_in::inside(g_state.install, at))
+        install();
+}
+
+// Up and Down choose where, Enter (the action button) installs, Back cancels.
+void key(UINT virtual_key) {
+    if (virtual_key == VK_UP)
+        g_state.on_card = false;
+    else if (virtual_key == VK_DOWN)
+        g_state.on_card = !g_state.card.empty();
+    else if (virtual_key == VK_RETURN)
+        install();
+    else if (virtual_key == VK_ESCAPE)
+        PostQuitMessage(2);
+}
+
 } // namespace
 
 stand_in::Page installer_page(const std::u16string& package, const std::u16string& application,
@@ -123,7 +139,7 @@ stand_in::Page installer_page(const std::u16string& package, const std::u16strin
     g_state.package = package;
     g_state.application = application;
     g_state.card = card;
-    return stand_in::Page{u"Installation", paint, tap};
+    return stand_in::Page{u"Installation", paint, tap, key};
 }
 
 bool installed_ok() {

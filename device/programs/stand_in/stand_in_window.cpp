@@ -89,6 +89,13 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
+    case WM_KEYDOWN:
+        if (g_page.key) {
+            g_page.key(UINT(wparam));
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_COMMAND:
