@@ -2,8 +2,6 @@
 
 #include "device/programs/installer/package_install.h"
 
-#include "platform/src/gdi/plain_drawing.h"
-
 #include "platform/dialog.h"
 #include "platform/gdi_text.h"
 #include "platform/keys.h"
@@ -33,68 +31,53 @@ State g_state;
 using stand_in::fill;
 using stand_in::inside;
 
-void text(HDC dc, const std::u16string& line, RECT r, UINT format) {
-    DrawTextW(dc, line.c_str(), int(line.size()), &r, format);
-}
-
 void paint(HDC dc, const RECT& client) {
-    fill(dc, client, RGB(0xFF, 0xFF, 0xFF));
-    const int unit = stand_in::page_unit(dc);
-    const int margin = unit / 12;
-    const int row = unit / 4;
-    SetBkMode(dc, TRANSPARENT);
-    HFONT heading = platform::gdi::tahoma_font(unit / 7, true);
-    HFONT body = platform::gdi::tahoma_font(unit / 9, false);
-    HGDIOBJ old = SelectObject(dc, heading);
-    SetTextColor(dc, kBlue);
-    RECT line{client.left + margin, client.top + margin, client.right - margin,
-              client.top + margin + row};
-    text(dc, g_state.remove_page ? u"Remove Programs" : u"System", line,
-         DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-    fill(dc, RECT{line.left, line.bottom, line.right, line.bottom + 1}, kBlue);
-    SelectObject(dc, body);
-    SetTextColor(dc, kInk);
+    const stand_in::PagePainter page(dc, client,
+                                     g_state.remove_page ? u"Remove Programs" : u"System");
+    const int row = page.row;
     g_state.rows.clear();
-    int y = line.bottom + margin;
+    int y = page.top;
     if (!g_state.remove_page) {
-        const RECT entry{line.left, y, line.right, y + row};
-        text(dc, u"Remove Programs", entry, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        const RECT entry{page.left, y, page.right, y + row};
+        page.text(u"Remove Programs", entry, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        fill(dc, RECT{entry.left, entry.bottom, entry.right, entry.bottom + 1},
+             RGB(0xC0, 0xC0, 0xC0));
         g_state.rows.push_back(entry);
-    } else {
-        text(dc, u"Programs in storage memory:", RECT{line.left, y, line.right, y + row},
-             DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-        y += row;
-        const RECT list{line.left, y, line.right, client.bottom - 2 * margin - row};
-        fill(dc, list, kBlue);
-        fill(dc, RECT{list.left + 1, list.top + 1, list.right - 1, list.bottom - 1},
-             RGB(0xFF, 0xFF, 0xFF));
-        for (std::size_t i = 0; i < g_state.applications.size(); ++i) {
-            const RECT entry{list.left + 1, list.top + 1 + int(i) * row, list.right - 1,
-                             list.top + 1 + int(i + 1) * row};
-            if (entry.bottom > list.bottom)
-                break;
-            if (int(i) == g_state.chosen) {
-                fill(dc, entry, kBlue);
-                SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
-            }
-            RECT inner{entry.left + margin, entry.top, entry.right - margin, entry.bottom};
-            text(dc, g_state.applications[i], inner,
-                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-            SetTextColor(dc, kInk);
-            g_state.rows.push_back(entry);
-        }
-        if (g_state.applications.empty())
-            text(dc, u"No programs were installed.",
-                 RECT{list.left + margin, list.top, list.right - margin, list.top + row},
-                 DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-        const int width = unit * 3 / 4;
-        g_state.remove_button = RECT{line.right - width, client.bottom - margin - row, line.right,
-                                     client.bottom - margin};
-        stand_in::draw_button(dc, g_state.remove_button, u"Remove", g_state.chosen >= 0);
+        return;
     }
-    SelectObject(dc, old);
-    DeleteObject(heading);
-    DeleteObject(body);
+    page.text(u"Programs in storage memory:", RECT{page.left, y, page.right, y + row},
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    y += row;
+    const RECT list{page.left, y, page.right, client.bottom - 2 * page.margin - row};
+    fill(dc, list, kBlue);
+    fill(dc, RECT{list.left + 1, list.top + 1, list.right - 1, list.bottom - 1},
+         RGB(0xFF, 0xFF, 0xFF));
+    for (std::size_t i = 0; i < g_state.applications.size(); ++i) {
+        const RECT entry{list.left + 1, list.top + 1 + int(i) * row, list.right - 1,
+                         list.top + 1 + int(i + 1) * row};
+        if (entry.bottom > list.bottom)
+            break;
+        const bool chosen = int(i) == g_state.chosen;
+        if (chosen) {
+            fill(dc, entry, kBlue);
+            SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+        }
+        page.text(
+            g_state.applications[i],
+            RECT{entry.left + page.margin, entry.top, entry.right - page.margin, entry.bottom},
+            DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        if (chosen)
+            SetTextColor(dc, kInk);
+        g_state.rows.push_back(entry);
+    }
+    if (g_state.applications.empty())
+        page.text(u"No programs were installed.",
+                  RECT{list.left + page.margin, list.top, list.right - page.margin, list.top + row},
+                  DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    const int width = page.unit * 3 / 4;
+    g_state.remove_button = RECT{page.right - width, client.bottom - page.margin - row, page.right,
+                                 client.bottom - page.margin};
+    stand_in::draw_button(dc, g_state.remove_button, u"Remove", g_state.chosen >= 0);
 }
 
 void open_remove_page() {

@@ -2,8 +2,6 @@
 
 #include "device/programs/installer/package_install.h"
 
-#include "platform/src/gdi/plain_drawing.h"
-
 #include "platform/dialog.h"
 #include "platform/gdi_text.h"
 #include "platform/keys.h"
@@ -13,7 +11,6 @@
 namespace installer {
 namespace {
 
-constexpr COLORREF kInk = RGB(0x20, 0x20, 0x20);
 constexpr COLORREF kBlue = RGB(0x1F, 0x3A, 0x66);
 
 struct State {
@@ -30,69 +27,45 @@ struct State {
 
 State g_state;
 
-void text(HDC dc, const std::u16string& line, RECT r, UINT format) {
-    DrawTextW(dc, line.c_str(), int(line.size()), &r, format);
-}
-
 // A choice row: a square mark, filled when chosen, and its label.
-void choice(HDC dc, const RECT& row, const std::u16string& label, bool chosen, int unit) {
-    const int mark = unit / 8;
+void choice(const stand_in::PagePainter& page, HDC dc, const RECT& row, const std::u16string& label,
+            bool chosen) {
+    const int mark = page.unit / 8;
     const int top = (row.top + row.bottom - mark) / 2;
     const RECT outer{row.left, top, row.left + mark, top + mark};
     stand_in::fill(dc, outer, kBlue);
-    const int inset = chosen ? mark / 4 : 1;
-    stand_in::fill(
-        dc, RECT{outer.left + inset, outer.top + inset, outer.right - inset, outer.bottom - inset},
-        chosen ? kBlue : RGB(0xFF, 0xFF, 0xFF));
-    if (chosen)
-        stand_in::fill(dc, RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.top + inset},
-                       kBlue);
-    text(dc, label, RECT{outer.right + unit / 12, row.top, row.right, row.bottom},
-         DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    if (!chosen)
+        stand_in::fill(dc, RECT{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1},
+                       RGB(0xFF, 0xFF, 0xFF));
+    page.text(label, RECT{outer.right + page.margin, row.top, row.right, row.bottom},
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
 }
 
 void paint(HDC dc, const RECT& client) {
-    stand_in::fill(dc, client, RGB(0xFF, 0xFF, 0xFF));
-    const int unit = stand_in::page_unit(dc);
-    const int margin = unit / 12;
-    const int row = unit / 4;
-    SetBkMode(dc, TRANSPARENT);
-    HFONT heading = platform::gdi::tahoma_font(unit / 7, true);
-    HFONT body = platform::gdi::tahoma_font(unit / 9, false);
-    HGDIOBJ old = SelectObject(dc, heading);
-    SetTextColor(dc, kBlue);
-    RECT line{client.left + margin, client.top + margin, client.right - margin,
-              client.top + margin + row};
-    text(dc, u"Install " + g_state.application, line,
-         DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    stand_in::fill(dc, RECT{line.left, line.bottom, line.right, line.bottom + 1}, kBlue);
-    SelectObject(dc, body);
-    SetTextColor(dc, kInk);
-    int y = line.bottom + margin;
-    RECT detail{line.left, y, line.right, y + 2 * row};
-    text(dc, u"From \"" + g_state.package + u"\".", detail, DT_LEFT | DT_WORDBREAK);
-    y = detail.bottom + margin;
-    text(dc, u"Install to:", RECT{line.left, y, line.right, y + row},
-         DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    const stand_in::PagePainter page(dc, client, u"Install " + g_state.application);
+    const int row = page.row;
+    int y = page.top;
+    const RECT detail{page.left, y, page.right, y + 2 * row};
+    page.text(u"From \"" + g_state.package + u"\".", detail, DT_LEFT | DT_WORDBREAK);
+    y = detail.bottom + page.margin;
+    page.text(u"Install to:", RECT{page.left, y, page.right, y + row},
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     y += row;
-    g_state.device_row = RECT{line.left + margin, y, line.right, y + row};
-    choice(dc, g_state.device_row, u"Device", !g_state.on_card, unit);
+    g_state.device_row = RECT{page.left + page.margin, y, page.right, y + row};
+    choice(page, dc, g_state.device_row, u"Device", !g_state.on_card);
     y += row;
     g_state.card_row = RECT{};
     if (!g_state.card.empty()) {
-        g_state.card_row = RECT{line.left + margin, y, line.right, y + row};
-        choice(dc, g_state.card_row, g_state.card.substr(1), g_state.on_card, unit);
+        g_state.card_row = RECT{page.left + page.margin, y, page.right, y + row};
+        choice(page, dc, g_state.card_row, g_state.card.substr(1), g_state.on_card);
     }
-    const int width = unit * 3 / 4;
-    g_state.install = RECT{line.right - 2 * width - margin, client.bottom - margin - row,
-                           line.right - width - margin, client.bottom - margin};
-    g_state.cancel =
-        RECT{line.right - width, client.bottom - margin - row, line.right, client.bottom - margin};
+    const int width = page.unit * 3 / 4;
+    const int bottom = client.bottom - page.margin;
+    g_state.install = RECT{page.right - 2 * width - page.margin, bottom - row,
+                           page.right - width - page.margin, bottom};
+    g_state.cancel = RECT{page.right - width, bottom - row, page.right, bottom};
     stand_in::draw_button(dc, g_state.install, u"Install", true);
     stand_in::draw_button(dc, g_state.cancel, u"Cancel", true);
-    SelectObject(dc, old);
-    DeleteObject(heading);
-    DeleteObject(body);
 }
 
 void install() {

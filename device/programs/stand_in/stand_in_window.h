@@ -24,6 +24,31 @@ void fill(HDC dc, const RECT& r, COLORREF colour);
 void draw_button(HDC dc, const RECT& r, const std::u16string& label, bool enabled);
 bool inside(const RECT& r, POINT p);
 
+// A page's painting begun: the white page, its heading with a rule under it, and the body's font
+// and ink selected until it ends.
+class PagePainter {
+public:
+    PagePainter(HDC dc, const RECT& client, const std::u16string& heading);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
+
+    void text(const std::u16string& line, RECT r, UINT format) const;
+
+    int unit;   // the screen's dots per inch
+    int margin; // around the page and between its parts
+    int row;    // the height of a line of choice
+    int left;   // the body's edges
+    int right;
+    int top; // where the body begins
+
+private:
+    HDC dc_;
+    HFONT heading_;
+    HFONT body_;
+    HGDIOBJ old_;
+};
+
 // Shows the page and serves it until it closes. The program's exit code.
 int run_page(const Page& page);
 
