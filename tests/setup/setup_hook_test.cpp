@@ -3,6 +3,8 @@
 #include "foundation/path.h"
 #include "foundation/registry.h"
 
+#include "platform/registry.h"
+
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +21,15 @@ protected:
     test_support::TempDeviceRoot root_;
 };
 
-bool has_value(const std::u16string& key, const std::u16string& name) {
-    std::u16string text;
-    return os::reg_read_string(key, name, text);
+// Without creating it, as reading a value would.
+bool key_exists(const std::u16string& path) {
+    HKEY root = nullptr;
+    const std::u16string subkey = os::reg_split_root(path, root);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
 }
 
 TEST_F(SetupHook, InstallRegistersThePlugInsAndRemovalTakesThemBack) {
@@ -44,8 +52,8 @@ TEST_F(SetupHook, InstallRegistersThePlugInsAndRemovalTakesThemBack) {
     std::ofstream(autorun) << "x";
     EXPECT_EQ(Uninstall_Init(nullptr, u"\\Program Files\\Zarni\\Talkmesh"), 0);
     EXPECT_EQ(Uninstall_Exit(nullptr), 0);
-    EXPECT_FALSE(has_value(setup::kTodayItemKey, u"DLL"));
-    EXPECT_FALSE(has_value(setup::kContactsAddInKey, u"DLL"));
+    EXPECT_FALSE(key_exists(setup::kTodayItemKey));
+    EXPECT_FALSE(key_exists(setup::kContactsAddInKey));
     EXPECT_FALSE(fs::exists(autorun));
 }
 

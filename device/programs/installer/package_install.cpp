@@ -253,7 +253,7 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
         const std::u16string target = join(staging, widen(file.name));
         if (!make_folders(parent_of(target)) || !write_whole(target, file.data)) {
             remove_tree(staging);
-            result.error = "there is no room for " + file.name;
+            result.error = "the file " + file.name + " cannot be written";
             return result;
         }
     }

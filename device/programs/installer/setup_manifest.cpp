@@ -83,8 +83,9 @@ bool read_manifest(std::string_view text, SetupManifest& m, std::string& error) 
             return fail("the setup manifest has an unknown line: " + std::string(key));
         }
     }
-    if (m.application.empty() || m.application.size() > 100 ||
-        m.application.find_first_of("\\/") != std::string::npos)
+    // The name is also the name of the installation's record and registry key.
+    if (!is_inner_name(m.application) || m.application.size() > 100 ||
+        m.application.find('\\') != std::string::npos)
         return fail("the setup manifest names no application");
     if (!is_inner_name(m.folder))
         return fail("the setup manifest's folder is not a folder under \"\\Program Files\"");

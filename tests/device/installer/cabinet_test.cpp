@@ -103,6 +103,8 @@ TEST(SetupManifest, ReadsWhatIsWrittenAndRefusesWhatDoesNotHoldTogether) {
         "Application=A\nFolder=A\nFile=a\nShortcut=x\\A|a\n",
         "Application=A\nFolder=A\nRun=a\n",
         "Application=A\nFolder=A\nno equals sign\n",
+        "Application=..\nFolder=A\nFile=a\n",
+        "Application=A\\B\nFolder=A\nFile=a\n",
     };
     for (const char* text : refused) {
         EXPECT_FALSE(installer::read_manifest(text, back, error)) << text;
