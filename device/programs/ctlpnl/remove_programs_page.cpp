@@ -125,18 +125,19 @@ void tap(POINT at) {
 }
 
 // Up and Down choose a program, Enter (the action button) opens the page or removes the chosen one.
-void key(UINT virtual_key) {
+bool key(UINT virtual_key) {
     const int count = int(g_state.applications.size());
-    if (!g_state.remove_page) {
-        if (virtual_key == VK_RETURN)
-            open_remove_page();
-    } else if (virtual_key == VK_UP && count > 0) {
+    if (!g_state.remove_page && virtual_key == VK_RETURN)
+        open_remove_page();
+    else if (g_state.remove_page && virtual_key == VK_UP && count > 0)
         g_state.chosen = g_state.chosen <= 0 ? 0 : g_state.chosen - 1;
-    } else if (virtual_key == VK_DOWN && count > 0) {
+    else if (g_state.remove_page && virtual_key == VK_DOWN && count > 0)
         g_state.chosen = std::min(g_state.chosen + 1, count - 1);
-    } else if (virtual_key == VK_RETURN && g_state.chosen >= 0) {
+    else if (g_state.remove_page && virtual_key == VK_RETURN && g_state.chosen >= 0)
         remove_chosen();
-    }
+    else
+        return false;
+    return true;
 }
 
 } // namespace

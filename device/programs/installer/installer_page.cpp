@@ -93,7 +93,7 @@ void tap(POINT at) {
 }
 
 // Up and Down choose where, Enter (the action button) installs, Back cancels.
-void key(UINT virtual_key) {
+bool key(UINT virtual_key) {
     if (virtual_key == VK_UP)
         g_state.on_card = false;
     else if (virtual_key == VK_DOWN)
@@ -102,6 +102,9 @@ void key(UINT virtual_key) {
         install();
     else if (virtual_key == VK_ESCAPE)
         PostQuitMessage(2);
+    else
+        return false;
+    return true;
 }
 
 } // namespace

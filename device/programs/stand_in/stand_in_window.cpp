@@ -67,8 +67,7 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_KEYDOWN:
-        if (g_page.key) {
-            g_page.key(UINT(wparam));
+        if (g_page.key && g_page.key(UINT(wparam))) {
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         }

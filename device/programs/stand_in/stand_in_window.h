@@ -13,8 +13,9 @@ struct Page {
     std::u16string title;
     void (*paint)(HDC dc, const RECT& client) = nullptr;
     void (*tap)(POINT at) = nullptr;
-    // What a key does (the page is painted again after it); none: keys do nothing.
-    void (*key)(UINT virtual_key) = nullptr;
+    // What a key does, true when the page took it (it is painted again then); other keys, and
+    // every key without a handler, go on to the window's default handling.
+    bool (*key)(UINT virtual_key) = nullptr;
 };
 
 // Drawing shared by the pages: the size unit (the screen's dots per inch, 96 or 192), a filled
