@@ -165,13 +165,20 @@ TEST_F(PackageInstall, AStorageCardInstallLeavesThePlugInsInTheFixedFolder) {
     EXPECT_EQ(today, u"\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
 }
 
-TEST_F(PackageInstall, ALibraryInUseAtRemovalIsLeftAndNamed) {
+TEST_F(PackageInstall, ALibraryInUseBlocksAnUpgradeAndIsLeftAndNamedAtRemoval) {
     const std::string library = read_host(TALKMESH_TEST_SETUP_DLL);
     ASSERT_TRUE(installer::install_package(
                     package({{"Sample.exe", "one"}, {"Plugin.dll", library}}), u"\\Program Files")
                     .ok);
     HMODULE loaded = LoadLibraryW(u"\\Program Files\\Zarni\\Sample\\Plugin.dll");
     ASSERT_NE(loaded, nullptr);
+    // An upgrade cannot replace it: nothing changes.
+    const auto upgrade = installer::install_package(
+        package({{"Sample.exe", "two"}, {"Plugin.dll", library}}, false, "second.cab"),
+        u"\\Program Files");
+    EXPECT_FALSE(upgrade.ok);
+    EXPECT_NE(upgrade.error.find("in use"), std::string::npos) << upgrade.error;
+    EXPECT_EQ(read_host(host("\\Program Files\\Zarni\\Sample\\Sample.exe")), "one");
     const auto removed =
         installer::remove_application(u"Zarni Sample", std::chrono::milliseconds(300));
     FreeLibrary(loaded);
