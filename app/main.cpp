@@ -1,4 +1,4 @@
-// The main program, "\Program Files\Talkmesh\Talkmesh.exe".
+// The main program, "\Program Files\Zarni\Talkmesh\Talkmesh.exe".
 #include "app/program/start_up.h"
 #include "foundation/dynamic_library.h"
 

@@ -11,6 +11,7 @@ if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_t
     ${dir}/measures.cpp
     ${dir}/trained_set.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/device_harness.cpp
+    ${PROJECT_SOURCE_DIR}/tests/device/main_package.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/program_log.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/screen_picture.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/shell_windows.cpp
@@ -24,10 +25,11 @@ if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_t
     TALKMESH_TEST_DEVICECTL_BIN="$<TARGET_FILE:devicectl>"
     TALKMESH_TEST_HELPER_BIN="$<TARGET_FILE:device_test_helper>"
     TALKMESH_TEST_REFERENCES="${PROJECT_SOURCE_DIR}/tests/device/references"
-    TALKMESH_BENCH_INSTALL_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/install_on_device.sh"
-    TALKMESH_BENCH_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  add_dependencies(installed_program_bench talkmesh-device devicectl device_test_helper Talkmesh
-    talkmesh-register-install skins)
+    TALKMESH_TEST_INSTALLER_BIN="$<TARGET_FILE:talkmesh-wceload>"
+    TALKMESH_TEST_MAIN_PACKAGE="${CMAKE_BINARY_DIR}/packages/ZarniTalkmesh_pocket.CAB"
+    TALKMESH_TEST_PLATFORM_DIR="$<TARGET_FILE_DIR:platform>")
+  add_dependencies(installed_program_bench talkmesh-device devicectl device_test_helper
+    talkmesh-wceload package_ZarniTalkmesh_pocket_CAB)
   foreach(bench system_bench soak_bench)
     set(main ${dir}/main.cpp)
     if(bench STREQUAL soak_bench)

@@ -29,7 +29,7 @@ struct StandIn {
 constexpr StandIn kStandIns[] = {
     {"ctlpnl.exe", "talkmesh-ctlpnl"},       {"contrast.exe", "talkmesh-contrast"},
     {"backlight.exe", "talkmesh-backlight"}, {"iexplore.exe", "talkmesh-browser"},
-    {"tappad.exe", "talkmesh-tappad"},
+    {"tappad.exe", "talkmesh-tappad"},       {"wceload.exe", "talkmesh-wceload"},
 };
 
 // The first lines of a launcher the device wrote; anything else in its place is left alone.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the system, installs Talkmesh on the device and starts it there
-# with the handheld's shell around it. Extra arguments go to the device (e.g. --audio sdl).
+# Installs what is missing, builds the system, installs Talkmesh's package on the device through
+# the device's installer and starts it from the Start menu with the handheld's shell around it.
+# Run again on the same root, it upgrades the installation and keeps what the user trained and set.
+# Extra arguments go to the device (e.g. --audio sdl).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,7 +13,6 @@ bin=build/release/bin
 root=${TALKMESH_DEVICE:-$HOME/.local/share/talkmesh/device}
 export TALKMESH_DEVICE="$root"
 echo "Device root: $root"
-scripts/install_on_device.sh build/release "$root"
 
 desktop=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then desktop=1; fi
@@ -24,10 +25,24 @@ if ! "$bin/devicectl" status >/dev/null 2>&1; then
   started=1
   for _ in $(seq 100); do "$bin/devicectl" status >/dev/null 2>&1 && break; sleep 0.1; done
 fi
-# The shell opens it, as a tap on it would; a device running without its shell cannot.
-program='\Program Files\Talkmesh\Talkmesh.exe'
-if ! "$bin/devicectl" run "$program" >/dev/null 2>&1; then
-  "$root/Program Files/Talkmesh/Talkmesh.exe" &
+# The package goes where a user would put it; the installer takes it as a tap on it would, without
+# asking where (the device's memory), and Talkmesh starts from its Start-menu shortcut.
+mkdir -p "$root/My Documents"
+cp -f build/release/packages/ZarniTalkmesh_pocket.CAB "$root/My Documents/"
+package='"\My Documents\ZarniTalkmesh_pocket.CAB" /noui'
+if ! "$bin/devicectl" run '\Windows\wceload.exe' "$package" >/dev/null 2>&1; then
+  # A device running without its shell cannot open it: the installer runs by itself.
+  "$bin/talkmesh-wceload" "$package"
+fi
+record="$root/Windows/AppMgr/Zarni Talkmesh.txt"
+for _ in $(seq 300); do
+  [ "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ] && break
+  sleep 0.1
+done
+echo "Installed Talkmesh in $root/Program Files/Zarni/Talkmesh"
+shortcut='\Windows\Start Menu\Programs\Talkmesh.lnk'
+if ! "$bin/devicectl" run "$shortcut" >/dev/null 2>&1; then
+  LD_LIBRARY_PATH="$PWD/$bin" "$root/Program Files/Zarni/Talkmesh/Talkmesh.exe" &
 fi
 "$bin/devicectl" status || true
 if [ "$started" = 1 ]; then
@@ -51,4 +66,3 @@ if [ "$started" = 1 ]; then
     "$bin/devicectl" stop >/dev/null 2>&1 || true
   fi
 fi
-wait "$program_pid" 2>/dev/null || true

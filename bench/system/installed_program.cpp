@@ -1,5 +1,6 @@
 #include "bench/system/installed_program.h"
 
+#include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
 #include "tests/device/started_programs.h"
 #include "tests/voice/spoken_words.h"
@@ -22,10 +23,10 @@ namespace system_bench {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr const char* kProgram = "\\Program Files\\Talkmesh\\Talkmesh.exe";
+constexpr const char* kProgram = "\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe";
 // This process works in the program's folder under a name of its own, so that its log and
 // window classes stay apart from the program's.
-constexpr const char* kOwnName = "\\Program Files\\Talkmesh\\system_bench.exe";
+constexpr const char* kOwnName = "\\Program Files\\Zarni\\Talkmesh\\system_bench.exe";
 
 std::int64_t number_after(const std::string& text, const std::string& label) {
     const std::size_t at = text.find(label);
@@ -56,8 +57,7 @@ InstalledProgram::InstalledProgram() {
     setenv("TALKMESH_MODULE_PATH", kOwnName, 1);
     GetForegroundWindow();
     setenv("TALKMESH_DEVICE_BIN", device_test::device_program(), 1);
-    const device_test::Finished installed =
-        device_test::run({TALKMESH_BENCH_INSTALL_SCRIPT, TALKMESH_BENCH_BUILD_DIR, root_.path()});
+    const device_test::Finished installed = device_test::install_main_package(root_.path());
     if (installed.exit_code != 0) {
         std::cerr << "the installation failed:\n" << installed.err;
         return;

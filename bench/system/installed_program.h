@@ -35,7 +35,7 @@ public:
     bool ok() const { return ok_; }
     const test_support::TempDeviceRoot& root() const { return root_; }
 
-    // Starts "\Program Files\Talkmesh\Talkmesh.exe" with a fresh log.
+    // Starts "\Program Files\Zarni\Talkmesh\Talkmesh.exe" with a fresh log.
     void start();
     // Starts it and waits until it listens for the magic word; false, with a message, if not.
     bool start_listening();

@@ -170,11 +170,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
         const fs::path built = TALKMESH_BUILT_ASSETS;
-        const fs::path program = root_.host_path("\\Program Files\\Talkmesh");
+        const fs::path program = root_.host_path("\\Program Files\\Zarni\\Talkmesh");
         fs::create_directories(program);
         fs::copy(built / "skins", program / "skins", fs::copy_options::recursive);
         fs::copy_file(built / "English.lng", program / "English.lng");
-        ASSERT_TRUE(language_.load(u"\\Program Files\\Talkmesh\\English.lng"));
+        ASSERT_TRUE(language_.load(u"\\Program Files\\Zarni\\Talkmesh\\English.lng"));
     }
 
     void TearDown() override { CoUninitialize(); }
@@ -388,8 +388,9 @@ protected:
 TEST_F(DefaultSkins, MainSkinHoldsEveryLookupOnEveryScreen) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.name);
-        const auto faults = missing(u"\\Program Files\\Talkmesh\\skins\\default\\default.skin",
-                                    u"Talkmesh_1.0", kMainForms, screen);
+        const auto faults =
+            missing(u"\\Program Files\\Zarni\\Talkmesh\\skins\\default\\default.skin",
+                    u"Talkmesh_1.0", kMainForms, screen);
         for (const std::string& fault : faults)
             ADD_FAILURE() << fault;
     }
@@ -399,7 +400,7 @@ TEST_F(DefaultSkins, TodaySkinHoldsEveryLookupOnEveryScreen) {
     for (const Screen& screen : kScreens) {
         SCOPED_TRACE(screen.name);
         const auto faults =
-            missing(u"\\Program Files\\Talkmesh\\skins\\Today Default\\Today Default.skin",
+            missing(u"\\Program Files\\Zarni\\Talkmesh\\skins\\Today Default\\Today Default.skin",
                     u"TalkmeshToday_1.0", kTodayForms, screen);
         for (const std::string& fault : faults)
             ADD_FAILURE() << fault;
@@ -414,7 +415,8 @@ TEST_F(DefaultSkins, LanguageFileHoldsEveryMessageOfThePrograms) {
 TEST_F(DefaultSkins, SoundsOfTheRecognitionLieBesideTheSkin) {
     for (const char* sound : {"start.wav", "right.wav", "wrong.wav"})
         EXPECT_GT(
-            fs::file_size(root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\") + sound),
+            fs::file_size(root_.host_path("\\Program Files\\Zarni\\Talkmesh\\skins\\default\\") +
+                          sound),
             44u)
             << sound;
 }

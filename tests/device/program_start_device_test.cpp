@@ -92,6 +92,7 @@ protected:
 TEST_F(ProgramStartDevice, EveryKindOfStartIsRecordedWithItsVerbatimCommandLine) {
     write("/Program Files/Zarni/Talkmesh/Talkmesh Help.htm", "<html></html>");
     write("/Windows/Start Menu/Programs/Settings.lnk", "25#\\Windows\\ctlpnl.exe x,1,2");
+    write("/My Documents/Setup.CAB", "MSCF");
     struct Case {
         std::u16string file, parameters;
         std::string program, line;
@@ -103,6 +104,8 @@ TEST_F(ProgramStartDevice, EveryKindOfStartIsRecordedWithItsVerbatimCommandLine)
         {u"\\Windows\\Start Menu\\Programs\\Settings.lnk", u"", "\\Windows\\ctlpnl.exe", "x,1,2"},
         {u"\\program files\\zarni\\talkmesh\\Talkmesh Help.htm", u"", "\\Windows\\iexplore.exe",
          "\"\\program files\\zarni\\talkmesh\\Talkmesh Help.htm\""},
+        {u"\\My Documents\\Setup.CAB", u"", "\\Windows\\wceload.exe",
+         "\"\\My Documents\\Setup.CAB\""},
     };
     std::size_t count = 0;
     for (const Case& c : cases) {
@@ -117,14 +120,12 @@ TEST_F(ProgramStartDevice, EveryKindOfStartIsRecordedWithItsVerbatimCommandLine)
 }
 
 TEST_F(ProgramStartDevice, RefusedStartsAreLoggedAndNotRecorded) {
-    write("/My Documents/Setup.CAB", "MSCF");
     write("/My Documents/notes.xyz", "?");
     struct Case {
         std::u16string file, parameters;
         DWORD error;
     };
     const Case cases[] = {
-        {u"\\My Documents\\Setup.CAB", u"", ERROR_FILE_NOT_FOUND}, // no installer yet
         {u"\\My Documents\\notes.xyz", u"", ERROR_NO_ASSOCIATION},
         {u"\\Windows\\nothing.exe", u"", ERROR_FILE_NOT_FOUND},
         {u"nothing", u"", ERROR_FILE_NOT_FOUND},
@@ -136,7 +137,7 @@ TEST_F(ProgramStartDevice, RefusedStartsAreLoggedAndNotRecorded) {
         EXPECT_EQ(open_file(c.file, c.parameters), c.error);
     }
     EXPECT_TRUE(started().empty());
-    EXPECT_NE(device_log().find("could not open \"\\My Documents\\Setup.CAB\""), std::string::npos);
+    EXPECT_NE(device_log().find("could not open \"\\My Documents\\notes.xyz\""), std::string::npos);
 }
 
 TEST_F(ProgramStartDevice, ControlPanelNamesItsAppletAndPageAndItsPathEndsWithIt) {

@@ -5,6 +5,7 @@
 #include "app/document/document.h"
 
 #include "tests/device/device_harness.h"
+#include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/started_programs.h"
@@ -71,8 +72,7 @@ protected:
         setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
         GetForegroundWindow();
         setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-        const Finished installed =
-            run({TALKMESH_TEST_INSTALL_SCRIPT, TALKMESH_TEST_BUILD_DIR, root_.path()});
+        const Finished installed = install_main_package(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
         ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         // A program of the Start menu to be started by voice.
@@ -82,7 +82,7 @@ protected:
                                                  "--shell", "off"});
         // The Document of this process works in the installed program's folder, under a name
         // of its own so that its log is not the program's; the program is started by its own.
-        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Talkmesh\\system_tests.exe", 1);
+        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Zarni\\Talkmesh\\system_tests.exe", 1);
     }
     void TearDown() override {
         // What it started holds the program's output open: those end first.
@@ -162,7 +162,7 @@ protected:
     }
 
     std::string program() const {
-        return root_.host_path("\\Program Files\\Talkmesh\\Talkmesh.exe");
+        return root_.host_path("\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe");
     }
     std::string log() const { return program_log(root_, "Talkmesh.exe"); }
     // Waits for `line` in the log after the last line waited for, and moves past it.
@@ -201,7 +201,7 @@ protected:
 
     // Starts the installed program and waits until it listens for the magic word.
     void start_program() {
-        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Talkmesh\\Talkmesh.exe", 1);
+        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe", 1);
         program_.emplace(std::vector<std::string>{program()});
         ASSERT_TRUE(next_line("turn_air_recording true\n")) << "it does not listen";
         ASSERT_TRUE(next_line("process_command_string \n")) << "the program did not start";

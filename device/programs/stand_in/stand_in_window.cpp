@@ -18,6 +18,7 @@ namespace stand_in {
 namespace {
 
 constexpr char16_t kClass[] = u"TalkmeshStandIn";
+constexpr COLORREF kPageBlue = RGB(0x1F, 0x3A, 0x66);
 
 struct Texts {
     std::u16string heading;
@@ -28,33 +29,9 @@ Texts g_texts;
 Page g_page;
 
 void paint_texts(HDC dc, const RECT& client) {
-    HBRUSH white = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
-    FillRect(dc, &client, white);
-    DeleteObject(white);
-    // Sized from the screen's density, so the text reads the same at 96 and 192 dpi.
-    const int unit = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    const int margin = unit / 12;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0x1F, 0x3A, 0x66));
-    HFONT heading = platform::gdi::tahoma_font(unit / 7, true);
-    HGDIOBJ old = SelectObject(dc, heading);
-    RECT line{client.left + margin, client.top + margin, client.right - margin,
-              client.top + margin + unit / 4};
-    DrawTextW(dc, g_texts.heading.c_str(), int(g_texts.heading.size()), &line,
-              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
-    HBRUSH rule = CreateSolidBrush(RGB(0x1F, 0x3A, 0x66));
-    RECT under{line.left, line.bottom, line.right, line.bottom + 1};
-    FillRect(dc, &under, rule);
-    DeleteObject(rule);
-    HFONT body = platform::gdi::tahoma_font(unit / 9, false);
-    SelectObject(dc, body);
-    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
-    RECT text{line.left, line.bottom + margin, line.right, client.bottom - margin};
-    DrawTextW(dc, g_texts.detail.c_str(), int(g_texts.detail.size()), &text,
+    const PagePainter page(dc, client, g_texts.heading);
+    page.text(g_texts.detail, RECT{page.left, page.top, page.right, client.bottom - page.margin},
               DT_LEFT | DT_WORDBREAK);
-    SelectObject(dc, old);
-    DeleteObject(heading);
-    DeleteObject(body);
 }
 
 RECT work_area() {
@@ -89,6 +66,12 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
+    case WM_KEYDOWN:
+        if (g_page.key && g_page.key(UINT(wparam))) {
+            InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_COMMAND:
@@ -110,6 +93,57 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 } // namespace
+
+int page_unit(HDC dc) {
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    return dpi > 0 ? dpi : 96;
+}
+
+void fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void draw_button(HDC dc, const RECT& r, const std::u16string& label, bool enabled) {
+    fill(dc, r, enabled ? kPageBlue : RGB(0xC0, 0xC0, 0xC0));
+    SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    RECT text = r;
+    DrawTextW(dc, label.c_str(), int(label.size()), &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    SetTextColor(dc, old);
+}
+
+bool inside(const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+PagePainter::PagePainter(HDC dc, const RECT& client, const std::u16string& heading)
+    // Sized from the screen's density, so the text reads the same at 96 and 192 dpi.
+    : unit(page_unit(dc)), margin(unit / 12), row(unit / 4), left(client.left + margin),
+      right(client.right - margin), top(0), dc_(dc),
+      heading_(platform::gdi::tahoma_font(unit / 7, true)),
+      body_(platform::gdi::tahoma_font(unit / 9, false)), old_(SelectObject(dc, heading_)) {
+    fill(dc, client, RGB(0xFF, 0xFF, 0xFF));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kPageBlue);
+    const RECT line{left, client.top + margin, right, client.top + margin + row};
+    text(heading, line, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    fill(dc, RECT{left, line.bottom, right, line.bottom + 1}, kPageBlue);
+    SelectObject(dc, body_);
+    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
+    top = line.bottom + margin;
+}
+
+PagePainter::~PagePainter() {
+    SelectObject(dc_, old_);
+    DeleteObject(heading_);
+    DeleteObject(body_);
+}
+
+void PagePainter::text(const std::u16string& line, RECT r, UINT format) const {
+    DrawTextW(dc_, line.c_str(), int(line.size()), &r, format);
+}
 
 int run_window(const std::u16string& title, const std::u16string& heading,
                const std::u16string& detail) {

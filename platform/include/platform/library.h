@@ -5,7 +5,8 @@
 // "touch.dll", "tapres.dll") are built into the platform: loading them always works, and an entry
 // point the platform does not offer is simply absent (GetProcAddressW returns null), so the
 // caller's fallback runs. Any other library is a file in the device root under its handheld name (a
-// shared object built for this machine); loading it calls its entry point.
+// shared object built for this machine); loading it calls its entry point. While it is loaded its
+// file is in use, as on the handheld: deleting or replacing it fails until it is freed.
 //
 // Conventions of a library built for the handheld here:
 // - exports are extern "C" functions with default visibility, under their handheld names;

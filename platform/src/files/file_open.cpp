@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,10 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
         // either kind need it; the handle's own access is enforced by the calls that use it.
         const int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
         bool writable = true;
-        int fd = open_beneath(host, base | O_RDWR, 0666);
+        // A program is any ".exe" file on the handheld: one created here can be started.
+        const bool program =
+            host.size() > 4 && strcasecmp(host.c_str() + host.size() - 4, ".exe") == 0;
+        int fd = open_beneath(host, base | O_RDWR, program ? 0777 : 0666);
         if (fd < 0 && !create && !(access & GENERIC_WRITE) &&
             (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
             writable = false;

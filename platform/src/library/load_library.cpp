@@ -2,6 +2,7 @@
 #include "../files/beneath.h"
 #include "module_table.h"
 
+#include "platform/file.h"
 #include "platform/kernel.h"
 #include "platform/window_types.h"
 
@@ -81,6 +82,22 @@ std::optional<Found> locate(LPCWSTR text) {
     return std::nullopt;
 }
 
+// A loaded library's file stays open, denying writers and deletion, until it is unloaded.
+void hold_file(Module& module) {
+    HANDLE file = CreateFileW(module.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    module.file = file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+void release(Module& module) {
+    if (module.file)
+        CloseHandle(module.file);
+    module.file = nullptr;
+    if (module.shared_object)
+        dlclose(module.shared_object);
+    module.shared_object = nullptr;
+}
+
 std::string symbol_for(LPCWSTR name) {
     if (IS_INTRESOURCE(name))
         return "ordinal_" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
@@ -121,18 +138,18 @@ HMODULE LoadLibraryW(LPCWSTR name) {
             return nullptr;
         }
         module->entry = reinterpret_cast<DLLMAIN>(dlsym(module->shared_object, "DllMain"));
+        hold_file(*module);
     }
     HMODULE handle = add_module(module);
     if (!handle) {
-        if (module->shared_object)
-            dlclose(module->shared_object);
+        release(*module);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     if (module->entry &&
         !module->entry(reinterpret_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
         remove_module(handle);
-        dlclose(module->shared_object);
+        release(*module);
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
@@ -173,8 +190,7 @@ BOOL FreeLibrary(HMODULE module) {
     if (found->entry)
         found->entry(reinterpret_cast<HINSTANCE>(module), DLL_PROCESS_DETACH, nullptr);
     remove_module(module);
-    if (found->shared_object)
-        dlclose(found->shared_object);
+    release(*found);
     return TRUE;
 }
 

@@ -17,6 +17,7 @@ struct Module {
     const BuiltinLibrary* builtin = nullptr; // a system library
     void* shared_object = nullptr;           // a library from the device root
     DLLMAIN entry = nullptr;
+    HANDLE file = nullptr; // held open while loaded, so the file is in use as on the handheld
     int references = 0;
 };
 using ModulePtr = std::shared_ptr<Module>;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
@@ -38,15 +39,32 @@ void reap(std::shared_ptr<ProcessObject> process) {
     notify_waiters_locked();
 }
 
+// The folder of this platform library. The device provides it to every program it starts, as
+// the handheld's core library is part of the device: an installed program carries no copy.
+std::string platform_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&platform_folder), &info) || !info.dli_fname)
+        return std::string();
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 HANDLE spawn_program(const std::string& host, const std::u16string& handheld,
                      const std::u16string& command_line, pid_t& pid) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (entry.rfind("TALKMESH_DEVICE=", 0) == 0 || entry.rfind("TALKMESH_MODULE_PATH=", 0) == 0)
+        if (entry.rfind("TALKMESH_DEVICE=", 0) == 0 ||
+            entry.rfind("TALKMESH_MODULE_PATH=", 0) == 0 || entry.rfind("LD_LIBRARY_PATH=", 0) == 0)
             continue;
         env_strings.push_back(entry);
     }
+    const std::string libraries = platform_folder();
+    const char* inherited = std::getenv("LD_LIBRARY_PATH");
+    if (!libraries.empty())
+        env_strings.push_back("LD_LIBRARY_PATH=" + libraries +
+                              (inherited && *inherited ? ":" + std::string(inherited) : ""));
     env_strings.push_back("TALKMESH_DEVICE=" + device_root());
     env_strings.push_back("TALKMESH_MODULE_PATH=" + to_utf8(handheld));
     std::vector<char*> envp;

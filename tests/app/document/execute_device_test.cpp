@@ -227,7 +227,7 @@ TEST_F(ExecuteDevice, RotateScreenTurnsTheDeviceAQuarterAndBackAndLeavesUpsideDo
     EXPECT_EQ(rotation(), "rotation: 180");
 }
 
-TEST_F(ExecuteDevice, TheRecordersCabinetIsOfferedAndItsStartRefusedWhileNoInstallerIsThere) {
+TEST_F(ExecuteDevice, TheRecordersCabinetIsOfferedAndOnlyAnAcceptedOfferOpensTheInstaller) {
     write_host_file(app_test::host(root_, u"%app_path%/ZarniStepcaster_pocket.CAB"), "MSCF");
     document_ = std::make_unique<Document>();
     for (const bool yes : {false, true}) {
@@ -242,7 +242,10 @@ TEST_F(ExecuteDevice, TheRecordersCabinetIsOfferedAndItsStartRefusedWhileNoInsta
                   yes)
             << "only an accepted offer tries the cabinet";
     }
-    EXPECT_TRUE(started().empty()) << "the device has no installer yet";
+    const std::vector<Started> list = started();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].program, "\\Windows\\wceload.exe");
+    EXPECT_NE(list[0].line.find("ZarniStepcaster_pocket.CAB"), std::string::npos);
 }
 
 class ExecuteShellDevice : public ::testing::Test {

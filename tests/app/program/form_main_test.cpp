@@ -22,7 +22,7 @@ protected:
         DocumentTest::SetUp();
         PlatformTest_SetScreenSize(240, 320);
         std::filesystem::create_directories(host_path(u"%app_path%/skins"));
-        std::filesystem::copy(std::string(TALKMESH_TEST_BUILD_DIR) + "/assets/skins/default",
+        std::filesystem::copy(std::string(TALKMESH_TEST_ASSETS_DIR) + "/skins/default",
                               host_path(u"%app_path%/skins/default"),
                               std::filesystem::copy_options::recursive);
         Document& document = make_document();

@@ -7,6 +7,7 @@
 #include "platform/src/window/window_wire.h"
 #include "platform/window.h"
 #include "tests/device/device_harness.h"
+#include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
 #include "tests/device/screen_picture.h"
 #include "tests/support/temp_device_root.h"
@@ -55,15 +56,14 @@ protected:
         GetForegroundWindow();
         setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
         setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-        const Finished installed =
-            run({TALKMESH_TEST_INSTALL_SCRIPT, TALKMESH_TEST_BUILD_DIR, root_.path()});
+        const Finished installed = install_main_package(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
         // The program's log names every line it carries out.
         ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
                                                  "--shell", "off"});
         // As the handheld's program start would name it.
-        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Talkmesh\\Talkmesh.exe", 1);
+        setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe", 1);
     }
     void TearDown() override {
         unsetenv("TALKMESH_MODULE_PATH");
@@ -77,7 +77,7 @@ protected:
     std::string program_log() const { return device_test::program_log(root_, "Talkmesh.exe"); }
 
     std::string program() const {
-        return root_.host_path("\\Program Files\\Talkmesh\\Talkmesh.exe");
+        return root_.host_path("\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe");
     }
 
     // Waits until the program's log holds `line`.
@@ -97,12 +97,13 @@ protected:
 
 TEST_F(TalkmeshDevice, TheInstalledProgramShowsItsMainFormAndTakesAHandedOverRecognize) {
     EXPECT_FALSE(
-        read_host_file(root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\default.skin"))
+        read_host_file(
+            root_.host_path("\\Program Files\\Zarni\\Talkmesh\\skins\\default\\default.skin"))
             .empty());
     std::u16string folder;
     EXPECT_TRUE(os::reg_read_string(u"HKEY_LOCAL_MACHINE\\Software\\Apps\\Zarni Talkmesh",
                                     u"InstallDir", folder));
-    EXPECT_EQ(folder, u"\\Program Files\\Talkmesh");
+    EXPECT_EQ(folder, u"\\Program Files\\Zarni\\Talkmesh");
 
     Child first({program()});
     ASSERT_TRUE(log_shows("process_command_string \n")) << "the program did not start";
@@ -163,7 +164,7 @@ namespace {
 
 TEST_F(TalkmeshDevice, AMissingSkinIsToldInABoxAndTheProgramEnds) {
     std::filesystem::remove(
-        root_.host_path("\\Program Files\\Talkmesh\\skins\\default\\default.skin"));
+        root_.host_path("\\Program Files\\Zarni\\Talkmesh\\skins\\default\\default.skin"));
     Child program_run({program()});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::string windows;

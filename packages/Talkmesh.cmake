@@ -1,0 +1,23 @@
+# The main package. The programs, libraries and files that the build does not make yet join it
+# here as they come: TalkmeshCommands.exe, TalkmeshToday.dll, TalkmeshAssign.dll, the help
+# document and the launcher's "splash.bmp".
+set(talkmesh_files
+  "Talkmesh.exe|$<TARGET_FILE:Talkmesh>"
+  "SETUP.dll|$<TARGET_FILE:setup>"
+  "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng")
+set(talkmesh_depends Talkmesh setup skins)
+if(TARGET Stepcaster)
+  list(APPEND talkmesh_files
+    "ZarniStepcaster_pocket.CAB|${TALKMESH_PACKAGE_DIR}/ZarniStepcaster_pocket.CAB")
+  list(APPEND talkmesh_depends package_ZarniStepcaster_pocket_CAB)
+endif()
+talkmesh_package(ZarniTalkmesh_pocket.CAB
+  APPLICATION "Zarni Talkmesh"
+  FOLDER "Zarni\\Talkmesh"
+  SETUP "SETUP.dll"
+  SHORTCUTS "Talkmesh|Talkmesh.exe"
+  FILES ${talkmesh_files}
+  TREES "skins\\default|${CMAKE_BINARY_DIR}/assets/skins/default"
+        "skins\\Today Default|${CMAKE_BINARY_DIR}/assets/skins/Today Default"
+  DEPENDS ${talkmesh_depends} "${CMAKE_BINARY_DIR}/assets/skins/default/default.skin"
+          "${CMAKE_BINARY_DIR}/assets/skins/Today Default/Today Default.skin")
