@@ -12,8 +12,8 @@
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
 #include "platform/message.h"
-#include "ui/controls/posted_message_box.h"
 #include "platform/wave_test_hooks.h"
+#include "ui/controls/posted_message_box.h"
 
 #include <gtest/gtest.h>
 
