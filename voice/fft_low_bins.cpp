@@ -94,18 +94,9 @@ void finish(const int64_t* re, const int64_t* im, LowBins& out) {
 
 } // namespace fft_steps
 
-std::vector<FftKernel> usable_fft_kernels() {
-    std::vector<FftKernel> kernels{FftKernel::plain};
+void fft512_low_bins(const int16_t* samples, LowBins& out, Kernel kernel) {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(FftKernel::avx2);
-#endif
-    return kernels;
-}
-
-void fft512_low_bins(const int16_t* samples, LowBins& out, FftKernel kernel) {
-#if defined(__x86_64__)
-    if (kernel == FftKernel::avx2) {
+    if (kernel == Kernel::avx2) {
         fft_steps::fft512_low_bins_avx2(samples, out);
         return;
     }
@@ -114,8 +105,7 @@ void fft512_low_bins(const int16_t* samples, LowBins& out, FftKernel kernel) {
 }
 
 void fft512_low_bins(const int16_t* samples, LowBins& out) {
-    static const FftKernel best = usable_fft_kernels().back();
-    fft512_low_bins(samples, out, best);
+    fft512_low_bins(samples, out, best_kernel());
 }
 
 } // namespace voice

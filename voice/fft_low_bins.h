@@ -1,8 +1,9 @@
 #pragma once
 // The low bins of the recogniser's 512-point FFT over real samples: the same values as fft512,
 // bit for bit, with only the butterflies those bins need.
+#include "voice/vector_kernel.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace voice {
 
@@ -14,16 +15,9 @@ struct LowBins {
     int64_t im[kLowBins];
 };
 
-// How the butterflies run: plain C++ everywhere, or 4 lanes of AVX2 on x86-64 processors that
-// have it.
-enum class FftKernel { plain, avx2 };
-
-// The kernels this processor runs, plain first.
-std::vector<FftKernel> usable_fft_kernels();
-
 // fft512 of the 512 samples at `samples` (imaginary parts zero), bins 0..134, on the best usable
 // kernel or on `kernel`, which must be usable.
 void fft512_low_bins(const int16_t* samples, LowBins& out);
-void fft512_low_bins(const int16_t* samples, LowBins& out, FftKernel kernel);
+void fft512_low_bins(const int16_t* samples, LowBins& out, Kernel kernel);
 
 } // namespace voice

@@ -1,5 +1,7 @@
 #include "voice/matcher.h"
 
+#include "voice/reach_cost.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,12 +18,10 @@ constexpr int64_t kWorstCost = 0x200000;
 constexpr int64_t kRejectDistance = 0x80000;
 // Each part of the template may move this many windows on its own.
 constexpr int kPartShift = 2;
-// Frames of the window a template frame may meet: the same one and the next two.
-constexpr int kReach = 3;
 // Padding an utterance gets at each end when it is longer than the template.
 constexpr int kUtterancePad = 14;
 
-using Window = std::array<std::array<int32_t, kBandCount>, kHistoryFrames + kReach - 1>;
+using Window = std::array<ScaledFrame, kHistoryFrames + kReach - 1>;
 using CostRows = std::array<std::array<int64_t, kHistoryFrames>, kMaxParts>;
 
 int64_t square(int64_t x) {
@@ -94,7 +94,7 @@ private:
 // Fills the three part costs of one window, or leaves them at kWorstCost when it is rejected.
 // `least` holds each band's least value over the window.
 void window_costs(const FeatureFrame* x, const TagVariant& t, const FeatureFrame& least,
-                  uint64_t spread, Window& w, CostRows& cost, int i) {
+                  uint64_t spread, Kernel kernel, Window& w, CostRows& cost, int i) {
     const int frames = t.frame_count;
     const int parts = t.part_count;
     for (auto& row : cost)
@@ -122,20 +122,8 @@ void window_costs(const FeatureFrame* x, const TagVariant& t, const FeatureFrame
     for (int p = 1; p < parts; ++p)
         bounds[p] = t.part_start[p];
     bounds[parts] = frames;
-    for (int p = 0; p < parts; ++p) {
-        int64_t part_cost = 0;
-        for (int j = bounds[p]; j < bounds[p + 1]; ++j) {
-            int64_t best = INT64_MAX;
-            for (int k = 0; k < kReach; ++k) {
-                int64_t d = 0;
-                for (int b = 0; b < kBandCount; ++b)
-                    d += square(w[j + k][b] - t.norm[j][b]);
-                best = std::min(best, d);
-            }
-            part_cost += best;
-        }
-        cost[p][i] = part_cost;
-    }
+    for (int p = 0; p < parts; ++p)
+        cost[p][i] = reach_cost(w.data(), t.norm.data(), bounds[p], bounds[p + 1], kernel);
 }
 
 FeatureFrame least_of(const FeatureFrame& a, const FeatureFrame& b) {
@@ -148,8 +136,8 @@ FeatureFrame least_of(const FeatureFrame& a, const FeatureFrame& b) {
 // Every window's part costs. The least value of a window is the least of two running minima:
 // from its first frame to the end of its block of `frames` frames, and from the start of the
 // next block to its last frame.
-void all_window_costs(const FeatureFrame* x, int span, const TagVariant& t, Window& w,
-                      CostRows& cost) {
+void all_window_costs(const FeatureFrame* x, int span, const TagVariant& t, Kernel kernel,
+                      Window& w, CostRows& cost) {
     const int frames = t.frame_count;
     std::array<FeatureFrame, kHistoryFrames> to_block_end;
     for (int j = span - 1; j >= 0; --j)
@@ -166,13 +154,18 @@ void all_window_costs(const FeatureFrame* x, int span, const TagVariant& t, Wind
         if (i > 0)
             sums.slide(i);
         const FeatureFrame least = least_of(to_block_end[i], from_block_start);
-        window_costs(x + i, t, least, sums.spread(least), w, cost, i);
+        window_costs(x + i, t, least, sums.spread(least), kernel, w, cost, i);
     }
 }
 
 } // namespace
 
 float match_variant(const FeatureHistory& history, const TagVariant& t, int new_bytes) {
+    return match_variant(history, t, new_bytes, best_kernel());
+}
+
+float match_variant(const FeatureHistory& history, const TagVariant& t, int new_bytes,
+                    Kernel kernel) {
     const int frames = t.frame_count;
     const int parts = t.part_count;
     if (t.norm.empty() || parts <= 0 || frames <= 0)
@@ -192,7 +185,9 @@ float match_variant(const FeatureHistory& history, const TagVariant& t, int new_
 
     Window w;
     CostRows cost;
-    all_window_costs(history.frames().data() + (kHistoryFrames - span), span, t, w, cost);
+    if (kernel != Kernel::plain && !fits_vector_kernel(t))
+        kernel = Kernel::plain;
+    all_window_costs(history.frames().data() + (kHistoryFrames - span), span, t, kernel, w, cost);
 
     int64_t best = kWorstCost;
     for (int i = 0; i < windows; ++i) {

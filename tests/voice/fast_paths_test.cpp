@@ -167,8 +167,8 @@ float match_variant(const voice::FeatureHistory& history, const voice::TagVarian
 } // namespace plain
 
 TEST(FastPaths, LowBinsAndFeaturesEqualThePlainTransformOnEveryKernel) {
-    const std::vector<voice::FftKernel> kernels = voice::usable_fft_kernels();
-    ASSERT_EQ(kernels.front(), voice::FftKernel::plain);
+    const std::vector<voice::Kernel> kernels = voice::usable_kernels();
+    ASSERT_EQ(kernels.front(), voice::Kernel::plain);
     for (const Recording& r : recordings()) {
         SCOPED_TRACE(r.name);
         ASSERT_GE(r.samples.size(), 1024u);
@@ -178,7 +178,7 @@ TEST(FastPaths, LowBinsAndFeaturesEqualThePlainTransformOnEveryKernel) {
             int64_t im[voice::kFftSize] = {};
             std::copy_n(frame, voice::kFftSize, re);
             voice::fft512(re, im);
-            for (voice::FftKernel kernel : kernels) {
+            for (voice::Kernel kernel : kernels) {
                 voice::LowBins bins;
                 voice::fft512_low_bins(frame, bins, kernel);
                 ASSERT_TRUE(std::equal(bins.re, bins.re + voice::kLowBins, re) &&
@@ -246,13 +246,18 @@ TEST(FastPaths, MatchingEqualsThePlainMatcherOnEveryWindow) {
         // A buffer's new frames, and as many as a long utterance spreads the template over.
         for (int new_bytes : {count, 2 * voice::kFrameHop * 40, 2 * voice::kFrameHop * 500})
             for (size_t v = 0; v < variants.size(); ++v) {
-                const float fast = voice::match_variant(history, variants[v], new_bytes);
-                if (fast == voice::kNothingToCompare)
-                    continue;
-                ASSERT_EQ(fast, plain::match_variant(history, variants[v], new_bytes))
-                    << "variant " << v << " at byte " << offset << ", new bytes " << new_bytes;
-                ++compared;
-                matched += fast < voice::kNoAlignment;
+                const float expected = plain::match_variant(history, variants[v], new_bytes);
+                for (voice::Kernel kernel : voice::usable_kernels()) {
+                    const float fast =
+                        voice::match_variant(history, variants[v], new_bytes, kernel);
+                    if (fast == voice::kNothingToCompare)
+                        continue;
+                    ASSERT_EQ(fast, expected)
+                        << "variant " << v << " at byte " << offset << ", new bytes " << new_bytes
+                        << ", kernel " << static_cast<int>(kernel);
+                    ++compared;
+                    matched += fast < voice::kNoAlignment;
+                }
             }
     }
     EXPECT_GT(compared, 1000);
