@@ -1,6 +1,6 @@
 #include "voice/matcher.h"
 
-#include "voice/reach_cost.h"
+#include "voice/window_kernels.h"
 
 #include <algorithm>
 #include <array>
@@ -23,24 +23,6 @@ constexpr int kUtterancePad = 14;
 
 using Window = std::array<ScaledFrame, kHistoryFrames + kReach - 1>;
 using CostRows = std::array<std::array<int64_t, kHistoryFrames>, kMaxParts>;
-
-int64_t square(int64_t x) {
-    return x * x;
-}
-
-// A feature normalised to 0..kNormMax.
-int32_t scaled(int32_t x, int32_t least, int64_t norm) {
-    const int64_t value = (static_cast<int64_t>(x) - least) * kNormMax / norm;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, kNormMax));
-}
-
-// Normalises bands `b0` and `b1` of the window's frames.
-void scale_bands(const FeatureFrame* x, const FeatureFrame& least, int64_t norm, int frames, int b0,
-                 int b1, Window& w) {
-    for (int j = 0; j < frames; ++j)
-        for (int b : {b0, b1})
-            w[j][b] = scaled(x[j][b], least[b], norm);
-}
 
 // Sums over the frames of each part of a window, kept up to date as the window slides one frame
 // at a time: sum_x of the values and sum_xx of their squares, per band, in modular arithmetic
@@ -104,17 +86,8 @@ void window_costs(const FeatureFrame* x, const TagVariant& t, const FeatureFrame
     if (norm == 0)
         norm = 1;
 
-    // Every term is positive, so stopping at the first sum past the limit rejects exactly the
-    // windows whose whole sum is past it.
-    int64_t acc = 0;
-    for (int j = 0; j < frames; ++j)
-        for (int b : {0, 2}) {
-            w[j][b] = scaled(x[j][b], least[b], norm);
-            acc += square(w[j][b] - t.norm[j][b]);
-            if (acc >= kRejectDistance)
-                return;
-        }
-    scale_bands(x, least, norm, frames, 1, 3, w);
+    if (!scale_window(x, least, norm, t.norm.data(), frames, kRejectDistance, w.data(), kernel))
+        return;
     for (int k = 0; k < kReach - 1; ++k)
         w[frames + k].fill(kNormMax);
 
