@@ -3,6 +3,7 @@
 #include "../sqlite/write_ahead_log.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
