@@ -189,19 +189,22 @@ void AudioService::serve() {
     std::vector<std::uint8_t> packet(tag::kMaxPacket);
     while (!stopping_) {
         std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
-        bool busy = false;
+        bool playing = false;
+        bool recording = false;
         {
             std::lock_guard<std::mutex> guard(lock_);
             for (auto& s : streams_) {
                 const short events =
                     short((s->closing ? 0 : POLLIN) | (s->outgoing.empty() ? 0 : POLLOUT));
                 fds.push_back({s->fd, events, 0});
-                busy = busy || (s->speaker && s->speaker->busy());
+                playing = playing || (s->speaker && s->speaker->busy());
             }
-            busy = busy || microphone_running_;
+            recording = microphone_running_;
         }
-        // Ten milliseconds while sound moves: a 200 ms buffer is filled or emptied in steps.
-        ::poll(fds.data(), fds.size(), busy ? 10 : 500);
+        // Ten milliseconds while the speaker plays, so that its sound never runs dry; the
+        // microphone's samples go out every 50 ms, a quarter of a program's usual 200 ms buffer,
+        // so that listening all day wakes the device rarely.
+        ::poll(fds.data(), fds.size(), playing ? 10 : recording ? 50 : 500);
         std::lock_guard<std::mutex> guard(lock_);
         std::uint64_t drained;
         while (::read(wake_fd_, &drained, sizeof drained) > 0)

@@ -23,15 +23,21 @@ void AirEngine::on_data(const PcmBuffer& buffer) {
     quiet_samples_ = saturating_add(quiet_samples_, frames);
 
     const int32_t threshold = level_threshold_;
-    int32_t peak = 0;
-    for (int i = 0; i < samples; ++i) {
-        // In 32 bits: the magnitude of -32,768 does not fit a 16-bit sample.
+    // In 32 bits: the magnitude of -32,768 does not fit a 16-bit sample.
+    const auto magnitude = [bytes](int i) {
         const int32_t x = pcm_sample(bytes, i);
-        const int32_t magnitude = x < 0 ? -x : x;
-        peak = std::max(peak, magnitude);
-        if (magnitude >= threshold)
-            quiet_samples_ = samples - 1 - i;
-    }
+        return x < 0 ? -x : x;
+    };
+    int32_t peak = 0;
+    for (int i = 0; i < samples; ++i)
+        peak = std::max(peak, magnitude(i));
+    // Sound ends where the last sample at the threshold is, found from the end.
+    if (peak >= threshold)
+        for (int i = samples - 1; i >= 0; --i)
+            if (magnitude(i) >= threshold) {
+                quiet_samples_ = samples - 1 - i;
+                break;
+            }
     if (peak < threshold / 2)
         level_threshold_ = std::max(threshold * 9 / 10, kMinLevelThreshold);
     else if (peak > 2 * threshold)

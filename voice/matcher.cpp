@@ -1,5 +1,7 @@
 #include "voice/matcher.h"
 
+#include "voice/window_kernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,58 +18,76 @@ constexpr int64_t kWorstCost = 0x200000;
 constexpr int64_t kRejectDistance = 0x80000;
 // Each part of the template may move this many windows on its own.
 constexpr int kPartShift = 2;
-// Frames of the window a template frame may meet: the same one and the next two.
-constexpr int kReach = 3;
 // Padding an utterance gets at each end when it is longer than the template.
 constexpr int kUtterancePad = 14;
 
-using Window = std::array<std::array<int32_t, kBandCount>, kHistoryFrames + kReach - 1>;
+using Window = std::array<ScaledFrame, kHistoryFrames + kReach - 1>;
 using CostRows = std::array<std::array<int64_t, kHistoryFrames>, kMaxParts>;
 
-int64_t square(int64_t x) {
-    return x * x;
-}
+// Sums over the frames of each part of a window, kept up to date as the window slides one frame
+// at a time: sum_x of the values and sum_xx of their squares, per band, in modular arithmetic
+// that gives the exact sums.
+class PartSums {
+public:
+    PartSums(const FeatureFrame* x, const TagVariant& t) : x_(x), t_(t) {
+        for (int p = 0; p < t.part_count; ++p)
+            for (int j = t.part_start[p]; j < t.part_end[p]; ++j)
+                add(p, x[j], 1);
+    }
 
-// Normalises bands `b0` and `b1` of the window's frames.
-void scale_bands(const FeatureFrame* x, const FeatureFrame& least, int64_t norm, int frames, int b0,
-                 int b1, Window& w) {
-    for (int j = 0; j < frames; ++j)
-        for (int b : {b0, b1}) {
-            const int64_t scaled = (static_cast<int64_t>(x[j][b]) - least[b]) * kNormMax / norm;
-            w[j][b] = static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, kNormMax));
+    // From window i - 1 to window i.
+    void slide(int i) {
+        for (int p = 0; p < t_.part_count; ++p)
+            if (t_.part_end[p] > t_.part_start[p]) {
+                add(p, x_[i - 1 + t_.part_start[p]], -1);
+                add(p, x_[i - 1 + t_.part_end[p]], 1);
+            }
+    }
+
+    // The sum over the parts' frames of (x - least)^2 on every band, as the frame-by-frame sum
+    // in uint64 gives it.
+    uint64_t spread(const FeatureFrame& least) const {
+        uint64_t sum = 0;
+        for (int p = 0; p < t_.part_count; ++p) {
+            const auto n = static_cast<uint64_t>(t_.part_end[p] - t_.part_start[p]);
+            for (int b = 0; b < kBandCount; ++b) {
+                const auto l = static_cast<uint64_t>(static_cast<int64_t>(least[b]));
+                sum += sum_xx_[p][b] - 2 * l * sum_x_[p][b] + n * l * l;
+            }
         }
-}
+        return sum;
+    }
+
+private:
+    void add(int p, const FeatureFrame& f, int sign) {
+        for (int b = 0; b < kBandCount; ++b) {
+            const auto v = static_cast<uint64_t>(static_cast<int64_t>(f[b]));
+            sum_x_[p][b] += sign > 0 ? v : -v;
+            sum_xx_[p][b] += sign > 0 ? v * v : -(v * v);
+        }
+    }
+
+    const FeatureFrame* x_;
+    const TagVariant& t_;
+    std::array<std::array<uint64_t, kBandCount>, kMaxParts> sum_x_{};
+    std::array<std::array<uint64_t, kBandCount>, kMaxParts> sum_xx_{};
+};
 
 // Fills the three part costs of one window, or leaves them at kWorstCost when it is rejected.
-void window_costs(const FeatureFrame* x, const TagVariant& t, Window& w, CostRows& cost, int i) {
+// `least` holds each band's least value over the window.
+void window_costs(const FeatureFrame* x, const TagVariant& t, const FeatureFrame& least,
+                  uint64_t spread, Kernel kernel, Window& w, CostRows& cost, int i) {
     const int frames = t.frame_count;
     const int parts = t.part_count;
     for (auto& row : cost)
         row[i] = kWorstCost;
 
-    FeatureFrame least = x[0];
-    for (int j = 1; j < frames; ++j)
-        for (int b = 0; b < kBandCount; ++b)
-            least[b] = std::min(least[b], x[j][b]);
-
-    uint64_t sum = 0;
-    for (int p = 0; p < parts; ++p)
-        for (int j = t.part_start[p]; j < t.part_end[p]; ++j)
-            for (int b = 0; b < kBandCount; ++b)
-                sum += static_cast<uint64_t>(square(static_cast<int64_t>(x[j][b]) - least[b]));
-    int64_t norm = static_cast<int64_t>(std::sqrt(static_cast<double>(sum)));
+    int64_t norm = static_cast<int64_t>(std::sqrt(static_cast<double>(spread)));
     if (norm == 0)
         norm = 1;
 
-    scale_bands(x, least, norm, frames, 0, 2, w);
-    int64_t acc = 0;
-    for (int b : {0, 2})
-        for (int j = 0; j < frames; ++j) {
-            acc += square(w[j][b] - t.norm[j][b]);
-            if (acc >= kRejectDistance)
-                return;
-        }
-    scale_bands(x, least, norm, frames, 1, 3, w);
+    if (!scale_window(x, least, norm, t.norm.data(), frames, kRejectDistance, w.data(), kernel))
+        return;
     for (int k = 0; k < kReach - 1; ++k)
         w[frames + k].fill(kNormMax);
 
@@ -75,25 +95,50 @@ void window_costs(const FeatureFrame* x, const TagVariant& t, Window& w, CostRow
     for (int p = 1; p < parts; ++p)
         bounds[p] = t.part_start[p];
     bounds[parts] = frames;
-    for (int p = 0; p < parts; ++p) {
-        int64_t part_cost = 0;
-        for (int j = bounds[p]; j < bounds[p + 1]; ++j) {
-            int64_t best = INT64_MAX;
-            for (int k = 0; k < kReach; ++k) {
-                int64_t d = 0;
-                for (int b = 0; b < kBandCount; ++b)
-                    d += square(w[j + k][b] - t.norm[j][b]);
-                best = std::min(best, d);
-            }
-            part_cost += best;
-        }
-        cost[p][i] = part_cost;
+    for (int p = 0; p < parts; ++p)
+        cost[p][i] = reach_cost(w.data(), t.norm.data(), bounds[p], bounds[p + 1], kernel);
+}
+
+FeatureFrame least_of(const FeatureFrame& a, const FeatureFrame& b) {
+    FeatureFrame out;
+    for (int k = 0; k < kBandCount; ++k)
+        out[k] = std::min(a[k], b[k]);
+    return out;
+}
+
+// Every window's part costs. The least value of a window is the least of two running minima:
+// from its first frame to the end of its block of `frames` frames, and from the start of the
+// next block to its last frame.
+void all_window_costs(const FeatureFrame* x, int span, const TagVariant& t, Kernel kernel,
+                      Window& w, CostRows& cost) {
+    const int frames = t.frame_count;
+    std::array<FeatureFrame, kHistoryFrames> to_block_end;
+    for (int j = span - 1; j >= 0; --j)
+        to_block_end[j] = (j % frames == frames - 1 || j == span - 1)
+                              ? x[j]
+                              : least_of(x[j], to_block_end[j + 1]);
+    PartSums sums(x, t);
+    FeatureFrame from_block_start{};
+    for (int j = 0; j < span; ++j) {
+        from_block_start = j % frames == 0 ? x[j] : least_of(from_block_start, x[j]);
+        const int i = j - frames + 1;
+        if (i < 0)
+            continue;
+        if (i > 0)
+            sums.slide(i);
+        const FeatureFrame least = least_of(to_block_end[i], from_block_start);
+        window_costs(x + i, t, least, sums.spread(least), kernel, w, cost, i);
     }
 }
 
 } // namespace
 
 float match_variant(const FeatureHistory& history, const TagVariant& t, int new_bytes) {
+    return match_variant(history, t, new_bytes, best_kernel());
+}
+
+float match_variant(const FeatureHistory& history, const TagVariant& t, int new_bytes,
+                    Kernel kernel) {
     const int frames = t.frame_count;
     const int parts = t.part_count;
     if (t.norm.empty() || parts <= 0 || frames <= 0)
@@ -113,9 +158,9 @@ float match_variant(const FeatureHistory& history, const TagVariant& t, int new_
 
     Window w;
     CostRows cost;
-    const FeatureFrame* oldest = history.frames().data() + (kHistoryFrames - span);
-    for (int i = 0; i < windows; ++i)
-        window_costs(oldest + i, t, w, cost, i);
+    if (kernel != Kernel::plain && !fits_vector_kernel(t))
+        kernel = Kernel::plain;
+    all_window_costs(history.frames().data() + (kHistoryFrames - span), span, t, kernel, w, cost);
 
     int64_t best = kWorstCost;
     for (int i = 0; i < windows; ++i) {

@@ -3,6 +3,7 @@
 // returns the best alignment cost. Lower is better.
 #include "voice/feature_history.h"
 #include "voice/tag_variant.h"
+#include "voice/vector_kernel.h"
 #include "voice/voice_tag.h"
 
 namespace voice {
@@ -16,6 +17,9 @@ inline constexpr float kNoAlignment = 2.0f;
 // values and parts) against the newest frames of `history`, which received `new_bytes` bytes of
 // audio since the last call; or one of the special results above.
 float match_variant(const FeatureHistory& history, const TagVariant& variant, int new_bytes);
+// The same on a given kernel, which must be usable.
+float match_variant(const FeatureHistory& history, const TagVariant& variant, int new_bytes,
+                    Kernel kernel);
 
 // 0..1: the best cost of the tag's three variants relative to its acceptance value; 1.0 when no
 // variant matches or the tag is null.

@@ -30,9 +30,10 @@ const char* const kUsage =
     "      take per phrase, a 2.2 s recording) and <phrase>.<anything>.wav (test takes); N "
     "phrases\n"
     "      with a training take are left untrained (default 0)\n"
-    "  talkmesh-recognition-bench stream TRAIN.wav LONG.wav [--sensitivity S]\n"
+    "  talkmesh-recognition-bench stream TRAIN.wav LONG.wav [--sensitivity S] [--also W.wav]...\n"
     "      listen for the word of TRAIN.wav in LONG.wav as the application does (S: 1.0, the\n"
-    "      default, or 0.5 for the stricter setting) and print each detection\n";
+    "      default, or 0.5 for the stricter setting) and print each detection; each --also\n"
+    "      adds the word of W.wav to the words listened for\n";
 
 int usage_error(const std::string& message) {
     std::cerr << "talkmesh-recognition-bench: " << message << "\n" << kUsage;
@@ -130,16 +131,19 @@ int stream(const std::vector<std::string>& args) {
     if (args.size() < 2)
         return usage_error("stream needs a training take and a long recording");
     double sensitivity = 1.0;
+    std::vector<std::filesystem::path> others;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--sensitivity" && i + 1 < args.size() &&
             parse_number(args[i + 1], sensitivity) && sensitivity > 0 && sensitivity <= 1) {
             ++i;
+        } else if (args[i] == "--also" && i + 1 < args.size()) {
+            others.emplace_back(args[++i]);
         } else {
             return usage_error("unexpected argument " + args[i] +
                                " (the sensitivity is a number above 0, at most 1)");
         }
     }
-    return run_stream(std::cout, args[0], args[1], sensitivity);
+    return run_stream(std::cout, args[0], others, args[1], sensitivity);
 }
 
 } // namespace

@@ -56,6 +56,7 @@ bool read_labels(const std::filesystem::path& path, std::vector<Label>& out, std
 }
 
 int run_stream(std::ostream& out, const std::filesystem::path& training,
+               const std::vector<std::filesystem::path>& others,
                const std::filesystem::path& stream_path, double sensitivity) {
     Recording take;
     Recording stream;
@@ -76,16 +77,31 @@ int run_stream(std::ostream& out, const std::filesystem::path& training,
     out << "Stream: " << stream_path.string() << ", " << fixed(stream.seconds(), 2) << " s ("
         << stream.samples() << " samples); magic word trained from " << training.string()
         << " (first 2.2 s, first 200 ms dropped, value 0.2)\n";
+    std::vector<voice::VoiceTag> tags{magic};
+    for (const std::filesystem::path& other : others) {
+        Recording word;
+        if (!read_wave(other, word, error)) {
+            std::cerr << other.string() << ": " << error << "\n";
+            return 1;
+        }
+        tags.push_back(train(word));
+        if (tags.back().is_null()) {
+            std::cerr << other.string() << ": no speech found in the training take\n";
+            return 1;
+        }
+        out << "Also listening for the word trained from " << other.string() << "\n";
+    }
     out << "Listening with sensitivity " << fixed(sensitivity, 2)
         << ": 200 ms buffers, the engine polled after each\n";
-    const ListeningRun run = listen({magic}, sensitivity, stream);
+    const ListeningRun run = listen(tags, sensitivity, stream);
     for (const Detection& d : run.detections)
-        out << "  detection at sample " << d.position << " (" << fixed(d.position / 22050.0, 2)
-            << " s)\n";
+        out << "  detection of word " << d.index << " at sample " << d.position << " ("
+            << fixed(d.position / 22050.0, 2) << " s)\n";
     out << run.detections.size() << " detections; the gate let "
         << percent(run.scored_buffers, run.buffers)
         << " of the buffers through; CPU time per second of audio: "
-        << milliseconds(run.cpu_seconds, run.audio_seconds) << " (one template)\n";
+        << milliseconds(run.cpu_seconds, run.audio_seconds) << " (" << tags.size()
+        << (tags.size() == 1 ? " template)\n" : " templates)\n");
     return 0;
 }
 

@@ -43,7 +43,9 @@ StreamScore score_detections(const std::vector<Detection>& detections,
 bool read_labels(const std::filesystem::path& path, std::vector<Label>& out, std::string& error);
 
 // The stream mode; the exit code of the program.
+// `others`: training takes of more words listened for at the same time (word 1 up).
 int run_stream(std::ostream& out, const std::filesystem::path& training,
-               const std::filesystem::path& stream, double sensitivity);
+               const std::vector<std::filesystem::path>& others,
+               const std::filesystem::path& stream_path, double sensitivity);
 
 } // namespace recognition_bench

@@ -97,9 +97,12 @@ TrainedSet train_commands(const test_support::TempDeviceRoot& root, int count) {
     count = std::min(count, int(kWords.size()));
     const std::filesystem::path menu = root.host_path("\\Windows\\Start Menu\\Programs");
     std::filesystem::create_directories(menu);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // The length counts the whole target, or the launcher cuts the program's number short.
+        const std::string target = "\\Windows\\ctlpnl.exe app" + program_name(i).substr(3);
         std::ofstream(menu / (program_name(i) + ".lnk"), std::ios::binary)
-            << "24#\\Windows\\ctlpnl.exe app" << program_name(i).substr(3);
+            << target.size() << "#" << target;
+    }
     TrainedSet set;
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         return set;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -128,7 +129,21 @@ TEST(InternetRequests, HeadersThatWouldSplitTheRequestAreRefusedWhole) {
     EXPECT_TRUE(InternetCloseHandle(session));
 }
 
-TEST(InternetRequests, RefusedConnectionFailsTheSend) {
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The platform library does not bring libcurl with it: the first exchange loads the internet
+// library, and libcurl behind it (checked before the send when this test runs alone, as CTest
+// runs it).
+TEST(InternetRequests, FirstSendLoadsTheInternetLibraryAndARefusedConnectionFailsIt) {
+    const bool loaded_before = mapped("libplatform_http.so");
+    EXPECT_EQ(mapped("libcurl"), loaded_before);
     HINTERNET session = InternetOpenW(u"agent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     // Port 1 on the loopback: nothing listens there.
     HINTERNET connection =
@@ -137,6 +152,8 @@ TEST(InternetRequests, RefusedConnectionFailsTheSend) {
     ASSERT_NE(request, nullptr);
     EXPECT_FALSE(HttpSendRequestW(request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_TRUE(mapped("libplatform_http.so"));
+    EXPECT_TRUE(mapped("libcurl"));
     InternetCloseHandle(request);
     InternetCloseHandle(connection);
     InternetCloseHandle(session);

@@ -68,6 +68,15 @@ TEST_F(MemoryStatus, UnreadableOrGarbledFileGivesZeroesNotGarbage) {
     GlobalMemoryStatus(nullptr); // refused quietly
 }
 
+TEST_F(MemoryStatus, FileIsReadAgainOnlyAfterASecond) {
+    EXPECT_EQ(read("MemTotal: 1000 kB\nMemAvailable: 500 kB\n").dwMemoryLoad, 50u);
+    std::ofstream(root.path() + "/meminfo") << "MemTotal: 1000 kB\nMemAvailable: 100 kB\n";
+    MEMORYSTATUS s{};
+    GlobalMemoryStatus(&s);
+    EXPECT_EQ(s.dwMemoryLoad, 50u); // the reading of a moment ago
+    EXPECT_EQ(read("MemTotal: 1000 kB\nMemAvailable: 100 kB\n").dwMemoryLoad, 90u);
+}
+
 TEST_F(MemoryStatus, ThisMachineHasSomeMemory) {
     MEMORYSTATUS s{};
     GlobalMemoryStatus(&s);

@@ -818,6 +818,35 @@ TEST_F(RegistryApiThreads, WritersInSeveralThreadsLoseNothing) {
     expect_every_value(kWriters);
 }
 
+// A thread reads the same key and value over and over, as every log line reads the log switch;
+// each change another thread makes in between shows at the next read.
+TEST_F(RegistryApiThreads, RepeatedReadsSeeEveryChangeOfAnotherThread) {
+    const auto elsewhere = [](auto change) { std::thread(change).join(); };
+    const auto log_switch = [] {
+        Key key = Key::open(HKEY_CURRENT_USER, u"Software\\Zarni", KEY_READ);
+        return key.status == ERROR_SUCCESS ? read_value(key, u"Log") : std::nullopt;
+    };
+    EXPECT_EQ(log_switch(), std::nullopt);
+    EXPECT_EQ(log_switch(), std::nullopt);
+    elsewhere([] { write_dword(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log", 1); });
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(1)}));
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(1)}));
+    elsewhere([] { write_dword(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log", 0); });
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(0)}));
+    elsewhere([] { RegDeleteValueW(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log"); });
+    EXPECT_EQ(log_switch(), std::nullopt);
+    elsewhere([] { write_dword(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log", 7); });
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(7)}));
+    elsewhere([] {
+        RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Zarni");
+        write_dword(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log", 9);
+    });
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(9)}));
+    // This thread's own writes show as well.
+    write_dword(Key(HKEY_CURRENT_USER, u"Software\\Zarni"), u"Log", 3);
+    EXPECT_EQ(log_switch(), (Value{REG_DWORD, dword(3)}));
+}
+
 int open_files_under(const std::string& folder) {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

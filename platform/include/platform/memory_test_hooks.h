@@ -3,5 +3,6 @@
 // Not part of the handheld's interface.
 #include "platform/types.h"
 
-// A host path to read instead of /proc/meminfo; null returns to /proc/meminfo.
+// A host path to read instead of /proc/meminfo; null returns to /proc/meminfo. Either way the
+// next status reads the file afresh.
 PLATFORM_API void PlatformTest_UseMeminfo(const char* host_path);

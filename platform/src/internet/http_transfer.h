@@ -1,14 +1,10 @@
 #pragma once
-// One HTTP exchange over libcurl on a thread of its own. The thread pushes the body into a
-// bounded buffer that the request's calls drain; the calls block until there is something to
-// report, and abort() makes every blocked call return at once.
+// One HTTP exchange. Its libcurl implementation lives in a library of its own (platform/http),
+// loaded on the first exchange.
 #include "platform/wininet.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform::internet {
@@ -24,44 +20,28 @@ struct TransferSetup {
 
 class HttpTransfer {
 public:
-    explicit HttpTransfer(TransferSetup setup);
-    // Aborts and joins.
-    ~HttpTransfer();
-    HttpTransfer(const HttpTransfer&) = delete;
-    HttpTransfer& operator=(const HttpTransfer&) = delete;
+    virtual ~HttpTransfer() = default;
 
-    // Starts the thread and waits for the final response's headers; 0 or the error.
-    DWORD start();
+    // Starts the exchange and waits for the final response's headers; 0 or the error.
+    virtual DWORD start() = 0;
     // The final response's header lines, the status line first.
-    std::vector<std::string> header_lines();
+    virtual std::vector<std::string> header_lines() = 0;
     // Body bytes ready (waiting for them); 0 at the end of a complete body; false on failure,
     // with the error.
-    bool wait_available(DWORD& available, DWORD& error);
-    bool read(void* buffer, DWORD to_read, DWORD& read, DWORD& error);
-    void abort();
-
-private:
-    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self);
-    void run(void* easy);
-    void headers_done_locked();
-    // Waits until bytes wait, the transfer ended or it was aborted.
-    bool wait_for_data_locked(std::unique_lock<std::mutex>& guard, DWORD& error);
-    bool block_is_final_locked() const;
-
-    TransferSetup setup_;
-    std::thread thread_;
-    std::mutex lock_;
-    std::condition_variable changed_;
-    void* easy_ = nullptr;  // the thread's alone once it runs
-    void* multi_ = nullptr; // while the thread runs
-    bool aborted_ = false;
-    bool headers_ready_ = false;
-    bool finished_ = false;
-    DWORD error_ = 0;                // once finished
-    std::vector<std::string> block_; // the headers of the response being received
-    std::vector<std::string> final_block_;
-    std::deque<char> body_;
+    virtual bool wait_available(DWORD& available, DWORD& error) = 0;
+    virtual bool read(void* buffer, DWORD to_read, DWORD& read, DWORD& error) = 0;
+    // Makes every blocked call return at once.
+    virtual void abort() = 0;
 };
+
+// The internet library's entry: a new transfer for `setup`, which it takes over.
+using NewHttpTransfer = HttpTransfer* (*)(TransferSetup* setup);
+inline constexpr const char* kInternetLibrary = "libplatform_http.so";
+inline constexpr const char* kNewHttpTransfer = "platform_new_http_transfer";
+
+// A transfer made by the internet library, which the first call loads from beside this
+// library; null when it cannot be loaded. Programs that never go online never load it, nor
+// libcurl behind it.
+std::shared_ptr<HttpTransfer> new_http_transfer(TransferSetup setup);
 
 } // namespace platform::internet

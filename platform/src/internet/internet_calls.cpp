@@ -308,7 +308,9 @@ BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headers_length, 
             const char* bytes = static_cast<const char*>(optional);
             setup.body.assign(bytes, bytes + optional_length);
         }
-        transfer = std::make_shared<HttpTransfer>(std::move(setup));
+        transfer = new_http_transfer(std::move(setup));
+        if (!transfer)
+            return fail(ERROR_INTERNET_CANNOT_CONNECT);
         target->transfer = transfer;
     }
     const DWORD error = transfer->start();

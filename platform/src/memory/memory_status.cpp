@@ -1,7 +1,9 @@
-// GlobalMemoryStatus from the host's /proc/meminfo, saturated to the handheld's 32-bit sizes.
+// GlobalMemoryStatus from the host's /proc/meminfo, saturated to the handheld's 32-bit sizes. The
+// recorder asks for every buffer, so the file is read at most once a second.
 #include "platform/memory.h"
 #include "platform/memory_test_hooks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,8 @@ std::string& meminfo_path() {
     return path;
 }
 
+constexpr std::chrono::seconds kMeminfoAge{1};
+
 DWORD saturate(std::uint64_t bytes) {
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(bytes);
 }
@@ -31,6 +35,18 @@ struct Meminfo {
     std::uint64_t swap_total = 0, swap_free = 0;
     bool has_available = false;
 };
+
+// The last reading, under meminfo_lock(); `valid` false makes the next call read the file.
+struct MeminfoReading {
+    Meminfo info;
+    std::chrono::steady_clock::time_point when;
+    bool valid = false;
+};
+
+MeminfoReading& last_reading() {
+    static MeminfoReading reading;
+    return reading;
+}
 
 // Values in the file are in kB ("MemTotal:  16318480 kB"); unknown lines are ignored.
 Meminfo read_meminfo(const std::string& path) {
@@ -85,12 +101,18 @@ std::uint64_t process_size() {
 void GlobalMemoryStatus(LPMEMORYSTATUS status) {
     if (!status)
         return;
-    std::string path;
+    Meminfo info;
     {
         std::lock_guard<std::mutex> guard(meminfo_lock());
-        path = meminfo_path();
+        MeminfoReading& last = last_reading();
+        const auto now = std::chrono::steady_clock::now();
+        if (!last.valid || now - last.when >= kMeminfoAge) {
+            last.info = read_meminfo(meminfo_path());
+            last.when = now;
+            last.valid = true;
+        }
+        info = last.info;
     }
-    const Meminfo info = read_meminfo(path);
     std::uint64_t available =
         info.has_available ? info.available : sum(sum(info.free, info.buffers), info.cached);
     if (available > info.total)
@@ -111,12 +133,18 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status) {
     std::uint64_t total_virtual = UINT64_MAX;
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         total_virtual = limit.rlim_cur;
-    const std::uint64_t used = process_size();
     status->dwTotalVirtual = saturate(total_virtual);
-    status->dwAvailVirtual = saturate(total_virtual > used ? total_virtual - used : 0);
+    // Without a limit what is left saturates whatever the process uses.
+    if (total_virtual == UINT64_MAX) {
+        status->dwAvailVirtual = saturate(total_virtual);
+    } else {
+        const std::uint64_t used = process_size();
+        status->dwAvailVirtual = saturate(total_virtual > used ? total_virtual - used : 0);
+    }
 }
 
 void PlatformTest_UseMeminfo(const char* host_path) {
     std::lock_guard<std::mutex> guard(meminfo_lock());
     meminfo_path() = host_path ? host_path : "/proc/meminfo";
+    last_reading().valid = false;
 }

@@ -3,6 +3,7 @@
 #include "../sqlite/write_ahead_log.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <sqlite3.h>
@@ -204,6 +205,7 @@ LONG Store::prepare_all() {
         {&begin_read_, "BEGIN"},
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
+        {&data_version_, "PRAGMA data_version"},
     };
     for (const auto& entry : table) {
         sqlite3_stmt* statement = nullptr;
@@ -225,6 +227,29 @@ LONG Store::failure(int code) {
     if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
         broken_ = true;
     return ERROR_REGISTRY_IO_FAILED;
+}
+
+bool Store::memo_holds() {
+    Run run(data_version_);
+    const int rc = run.step();
+    const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(run.get(), 0) : -1;
+    if (version >= 0 && version == memo_version_)
+        return true;
+    forget_reads();
+    memo_version_ = version;
+    return false;
+}
+
+bool Store::may_remember() const {
+    // Enough for the reads a program repeats; a program reading many more simply reads them.
+    constexpr std::size_t kMaxRemembered = 256;
+    return memo_version_ >= 0 && memo_keys_.size() + memo_values_.size() < kMaxRemembered;
+}
+
+void Store::forget_reads() {
+    memo_keys_.clear();
+    memo_values_.clear();
+    memo_version_ = -1;
 }
 
 LONG Store::check_key(KeyId key) {
@@ -287,20 +312,37 @@ LONG Store::lookup(KeyId base, const std::vector<Name>& names, KeyId& found) {
 }
 
 LONG Store::find_key(KeyId base, const std::vector<Name>& names, KeyId& found) {
-    if (names.size() < 2)
-        return lookup(base, names, found);
-    // One read transaction for the whole path: each one of its own costs the file locks again.
-    int rc = Run(begin_read_).step();
-    if (rc != SQLITE_DONE)
-        return failure(rc);
-    LONG result = lookup(base, names, found);
-    if (Run(commit_).step() != SQLITE_DONE)
-        Run(rollback_).step();
+    MemoKey memo{base, {}};
+    for (const Name& name : names)
+        memo.second += name.folded + u'\\';
+    if (memo_holds()) {
+        auto known = memo_keys_.find(memo);
+        if (known != memo_keys_.end()) {
+            found = known->second;
+            return ERROR_SUCCESS;
+        }
+    }
+    LONG result = ERROR_SUCCESS;
+    if (names.size() < 2) {
+        result = lookup(base, names, found);
+    } else {
+        // One read transaction for the whole path: each one of its own costs the file locks
+        // again.
+        int rc = Run(begin_read_).step();
+        if (rc != SQLITE_DONE)
+            return failure(rc);
+        result = lookup(base, names, found);
+        if (Run(commit_).step() != SQLITE_DONE)
+            Run(rollback_).step();
+    }
+    if (result == ERROR_SUCCESS && may_remember())
+        memo_keys_[memo] = found;
     return result;
 }
 
 template <class Body>
 LONG Store::write_transaction(Body&& body) {
+    forget_reads();
     int rc = Run(begin_).step();
     if (rc != SQLITE_DONE)
         return failure(rc);
@@ -359,16 +401,44 @@ LONG Store::subkey_at(KeyId key, DWORD index, std::u16string& name) {
 }
 
 LONG Store::read_value(KeyId key, const Name& name, ValueRead& read) {
+    MemoKey memo{key, name.folded};
+    if (memo_holds()) {
+        auto known = memo_values_.find(memo);
+        if (known != memo_values_.end()) {
+            const RememberedValue& value = known->second;
+            if (value.result != ERROR_SUCCESS)
+                return value.result;
+            read.type = value.type;
+            read.size = DWORD(value.data.size());
+            read.copied = false;
+            if (read.buffer && read.size <= read.capacity) {
+                std::copy(value.data.begin(), value.data.end(), read.buffer);
+                read.copied = true;
+            }
+            return ERROR_SUCCESS;
+        }
+    }
     Run run(get_value_);
     int rc = run.integer(1, key).name(2, name.folded).step();
     if (rc == SQLITE_ROW) {
         take_value(run.get(), 0, 1, read);
+        if (may_remember()) {
+            const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(run.get(), 1));
+            memo_values_[memo] = {ERROR_SUCCESS, read.type,
+                                  std::vector<BYTE>(data, data + read.size)};
+        }
         return ERROR_SUCCESS;
     }
-    return rc == SQLITE_DONE ? missing_key_or(key, ERROR_FILE_NOT_FOUND) : failure(rc);
+    if (rc != SQLITE_DONE)
+        return failure(rc);
+    const LONG result = missing_key_or(key, ERROR_FILE_NOT_FOUND);
+    if (result == ERROR_FILE_NOT_FOUND && may_remember())
+        memo_values_[memo] = {ERROR_FILE_NOT_FOUND, 0, {}};
+    return result;
 }
 
 LONG Store::write_value(KeyId key, const Name& name, DWORD type, const BYTE* data, DWORD size) {
+    forget_reads();
     Run run(put_value_);
     int rc = run.integer(1, key)
                  .name(2, name.text)
@@ -382,6 +452,7 @@ LONG Store::write_value(KeyId key, const Name& name, DWORD type, const BYTE* dat
 }
 
 LONG Store::delete_value(KeyId key, const Name& name) {
+    forget_reads();
     Run run(delete_value_);
     int rc = run.integer(1, key).name(2, name.folded).step();
     if (rc != SQLITE_DONE)

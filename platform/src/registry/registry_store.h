@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,21 @@ private:
     template <class Body>
     LONG write_transaction(Body&& body);
 
+    // Reads remembered while the database stays the same, so that a value read on every call
+    // (the log switch) costs one check: "PRAGMA data_version" tells of commits by other
+    // connections, and this connection's own writes forget everything.
+    struct RememberedValue {
+        LONG result = ERROR_SUCCESS; // or ERROR_FILE_NOT_FOUND: the key holds no such value
+        DWORD type = 0;
+        std::vector<BYTE> data;
+    };
+    using MemoKey = std::pair<KeyId, std::u16string>;
+    // True when what is remembered still holds; forgets it otherwise.
+    bool memo_holds();
+    // Whether a read may be remembered now (the check succeeded and there is room).
+    bool may_remember() const;
+    void forget_reads();
+
     sqlite3* db_;
     bool broken_ = false;
     std::vector<std::unique_ptr<Statement>> statements_;
@@ -101,6 +117,10 @@ private:
     Statement* begin_read_ = nullptr;
     Statement* commit_ = nullptr;
     Statement* rollback_ = nullptr;
+    Statement* data_version_ = nullptr;
+    std::int64_t memo_version_ = -1;
+    std::map<MemoKey, KeyId> memo_keys_;             // base and folded path -> key
+    std::map<MemoKey, RememberedValue> memo_values_; // key and folded name -> value
 };
 
 } // namespace platform::registry

@@ -1,4 +1,4 @@
-#include "http_transfer.h"
+#include "curl_transfer.h"
 
 #include <curl/curl.h>
 
@@ -56,15 +56,15 @@ bool starts_with_nocase(const std::string& text, const char* prefix) {
 
 } // namespace
 
-HttpTransfer::HttpTransfer(TransferSetup setup) : setup_(std::move(setup)) {}
+CurlTransfer::CurlTransfer(TransferSetup setup) : setup_(std::move(setup)) {}
 
-HttpTransfer::~HttpTransfer() {
+CurlTransfer::~CurlTransfer() {
     abort();
     if (thread_.joinable())
         thread_.join();
 }
 
-DWORD HttpTransfer::start() {
+DWORD CurlTransfer::start() {
     global_init();
     CURL* easy = curl_easy_init();
     if (!easy)
@@ -100,9 +100,9 @@ DWORD HttpTransfer::start() {
     for (const std::string& line : setup_.header_lines)
         headers = curl_slist_append(headers, line.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
 
     CURLM* multi = curl_multi_init();
@@ -130,7 +130,7 @@ DWORD HttpTransfer::start() {
     return 0;
 }
 
-void HttpTransfer::run(void* handle) {
+void CurlTransfer::run(void* handle) {
     CURL* easy = static_cast<CURL*>(handle);
     CURLM* multi;
     {
@@ -175,13 +175,13 @@ void HttpTransfer::run(void* handle) {
     curl_multi_cleanup(multi);
 }
 
-void HttpTransfer::headers_done_locked() {
+void CurlTransfer::headers_done_locked() {
     headers_ready_ = true;
     final_block_ = block_;
     changed_.notify_all();
 }
 
-bool HttpTransfer::block_is_final_locked() const {
+bool CurlTransfer::block_is_final_locked() const {
     long code = 0;
     curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &code);
     if (code < 200)
@@ -194,8 +194,8 @@ bool HttpTransfer::block_is_final_locked() const {
     return true;
 }
 
-std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
-    auto* transfer = static_cast<HttpTransfer*>(self);
+std::size_t CurlTransfer::on_header(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t n = size * count;
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -219,8 +219,8 @@ std::size_t HttpTransfer::on_header(char* data, std::size_t size, std::size_t co
     return n;
 }
 
-std::size_t HttpTransfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
-    auto* transfer = static_cast<HttpTransfer*>(self);
+std::size_t CurlTransfer::on_body(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* transfer = static_cast<CurlTransfer*>(self);
     const std::size_t n = size * count;
     std::unique_lock<std::mutex> guard(transfer->lock_);
     if (!transfer->headers_ready_)
@@ -241,12 +241,12 @@ std::size_t HttpTransfer::on_body(char* data, std::size_t size, std::size_t coun
     return n;
 }
 
-std::vector<std::string> HttpTransfer::header_lines() {
+std::vector<std::string> CurlTransfer::header_lines() {
     std::lock_guard<std::mutex> guard(lock_);
     return final_block_;
 }
 
-bool HttpTransfer::wait_for_data_locked(std::unique_lock<std::mutex>& guard, DWORD& error) {
+bool CurlTransfer::wait_for_data_locked(std::unique_lock<std::mutex>& guard, DWORD& error) {
     changed_.wait(guard, [this] { return aborted_ || finished_ || !body_.empty(); });
     if (aborted_) {
         error = ERROR_INTERNET_OPERATION_CANCELLED;
@@ -259,7 +259,7 @@ bool HttpTransfer::wait_for_data_locked(std::unique_lock<std::mutex>& guard, DWO
     return true;
 }
 
-bool HttpTransfer::wait_available(DWORD& available, DWORD& error) {
+bool CurlTransfer::wait_available(DWORD& available, DWORD& error) {
     std::unique_lock<std::mutex> guard(lock_);
     if (!wait_for_data_locked(guard, error))
         return false;
@@ -267,7 +267,7 @@ bool HttpTransfer::wait_available(DWORD& available, DWORD& error) {
     return true;
 }
 
-bool HttpTransfer::read(void* buffer, DWORD to_read, DWORD& read, DWORD& error) {
+bool CurlTransfer::read(void* buffer, DWORD to_read, DWORD& read, DWORD& error) {
     std::unique_lock<std::mutex> guard(lock_);
     read = 0;
     if (to_read == 0)
@@ -282,7 +282,7 @@ bool HttpTransfer::read(void* buffer, DWORD to_read, DWORD& read, DWORD& error) 
     return true;
 }
 
-void HttpTransfer::abort() {
+void CurlTransfer::abort() {
     std::lock_guard<std::mutex> guard(lock_);
     aborted_ = true;
     if (multi_)
@@ -291,3 +291,8 @@ void HttpTransfer::abort() {
 }
 
 } // namespace platform::internet
+
+extern "C" __attribute__((visibility("default"))) platform::internet::HttpTransfer*
+platform_new_http_transfer(platform::internet::TransferSetup* setup) {
+    return new platform::internet::CurlTransfer(std::move(*setup));
+}
