@@ -76,6 +76,8 @@ TEST_F(ComboDevice, TappedComboOpensItsListAndShowsTheItemTappedAt480x640) {
 TEST_F(ComboDevice, SmartphoneKeysOpenTheComboMoveInItsListAndChoose) {
     ASSERT_NO_FATAL_FAILURE(start_helper("Smartphone", "240x320", 266));
     ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    // The popup must be up before the keys meant for its list come.
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
     for (int step = 0; step < 2; ++step)
         ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
     expect_like_reference(screenshot(), "combo_keys_smartphone_240x320.png", 150);
