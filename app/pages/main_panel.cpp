@@ -124,9 +124,11 @@ bool MainPanel::on_command(const std::u16string& command) {
     if (command == u"Ok")
         minimize_form();
     else if (command == u"Backup_tags")
-        backup();
+        file_command(document().get_text(u"SaveBackup"), true, kBackupFilter, &Document::backup,
+                     u"BackupErrorCaption", u"BackupError");
     else if (command == u"Restore_tags")
-        restore();
+        file_command(u"Talkmesh Restore", false, kRestoreFilter, &Document::restore,
+                     u"RestoreErrorCaption", u"RestoreError");
     else if (command == u"Buttons")
         assign_buttons();
     else if (command == u"Help")
@@ -138,26 +140,17 @@ bool MainPanel::on_command(const std::u16string& command) {
     return true;
 }
 
-void MainPanel::backup() {
+void MainPanel::file_command(const std::u16string& title, bool save, const char16_t* filter,
+                             bool (Document::*act)(const std::u16string&), const char16_t* caption,
+                             const char16_t* text) {
     Document& d = document();
-    FileDialog dialog(d.get_text(u"SaveBackup"), true);
-    dialog.add_filter(kBackupFilter, kBackupPattern);
-    const std::u16string path = dialog.show(form(), kBackupFilter);
-    if (path.empty() || d.backup(path))
+    FileDialog dialog(title, save);
+    dialog.add_filter(filter, kBackupPattern);
+    const std::u16string path = dialog.show(form(), filter);
+    if (path.empty() || (d.*act)(path))
         return;
-    ui::show_message_box(form() ? form()->window() : nullptr, d.get_text(u"BackupErrorCaption"),
-                         d.get_text(u"BackupError"));
-}
-
-void MainPanel::restore() {
-    Document& d = document();
-    FileDialog dialog(u"Talkmesh Restore", false);
-    dialog.add_filter(kRestoreFilter, kBackupPattern);
-    const std::u16string path = dialog.show(form(), kRestoreFilter);
-    if (path.empty() || d.restore(path))
-        return;
-    ui::show_message_box(form() ? form()->window() : nullptr, d.get_text(u"RestoreErrorCaption"),
-                         d.get_text(u"RestoreError"));
+    ui::show_message_box(form() ? form()->window() : nullptr, d.get_text(caption),
+                         d.get_text(text));
 }
 
 void MainPanel::assign_buttons() {

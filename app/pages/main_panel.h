@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+class Document;
+
 class MainPanel : public ui::ControlPanel, public DocumentObserver {
 public:
     // There must be a Document.
@@ -37,8 +39,11 @@ public:
 private:
     void page_command(const std::u16string& command);
     void minimize_form();
-    void backup();
-    void restore();
+    // Backup or restore: the file asked for, the Document's operation on it, and its failure
+    // told in a box with the language texts named.
+    void file_command(const std::u16string& title, bool save, const char16_t* filter,
+                      bool (Document::*act)(const std::u16string&), const char16_t* caption,
+                      const char16_t* text);
     void assign_buttons();
     void open_help();
 };

@@ -39,6 +39,9 @@ void FormMain::reload_from_skin() {
     ui::Form::reload_from_skin();
     for (PlaceholderPage* page : {&commands_page_, &settings_page_})
         page->say_not_built();
+    // The skin's texts replaced the listening state the main page showed.
+    std::int32_t event = EVENT_MAGIC_STATE;
+    main_page_.on_event(event);
 }
 
 void FormMain::show_panel(ui::ControlPanel& page) {
