@@ -25,19 +25,9 @@ void PlaceholderPage::say_not_built() {
     frame_->set_text(kNotBuilt);
 }
 
-MainPlaceholderPage::MainPlaceholderPage(ui::Form* form, const std::u16string& panel,
-                                         const std::u16string& frame)
-    : PlaceholderPage(form, panel, frame), form_(form) {}
-
-void MainPlaceholderPage::on_event(std::int32_t& event) {
-    if (event == EVENT_MAGIC_WORD)
-        form_->on_command(u"Recognize");
-}
-
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
-      main_page_(this, u"panelMain", u"frmRecognize"),
-      recognition_page_(this, u"panelRecognizing", 0),
+      main_page_(this, u"panelMain", 0), recognition_page_(this, u"panelRecognizing", 0),
       commands_page_(this, u"panelCommands", u"frmMessage"),
       settings_page_(this, u"panelSettings", u"labAutoRun") {
     show_panel(main_page());
@@ -47,9 +37,11 @@ FormMain::~FormMain() = default;
 
 void FormMain::reload_from_skin() {
     ui::Form::reload_from_skin();
-    for (PlaceholderPage* page :
-         {static_cast<PlaceholderPage*>(&main_page_), &commands_page_, &settings_page_})
+    for (PlaceholderPage* page : {&commands_page_, &settings_page_})
         page->say_not_built();
+    // The skin's texts replaced the listening state the main page showed.
+    std::int32_t event = EVENT_MAGIC_STATE;
+    main_page_.on_event(event);
 }
 
 void FormMain::show_panel(ui::ControlPanel& page) {

@@ -2,7 +2,7 @@
 // The main form: the menu control and the four pages, one visible at a time, switched by the
 // page commands; it ends only through "Exit". Lines handed over by a later start are carried out
 // here as they come.
-#include "app/document/document_observer.h"
+#include "app/pages/main_panel.h"
 #include "app/pages/recognizing_panel.h"
 
 #include "ui/controls/control_frame.h"
@@ -28,17 +28,6 @@ private:
     std::unique_ptr<ui::ControlFrame> frame_;
 };
 
-// The main page until it is built: its panel, and the magic word heard opens the recognition page
-// whichever page shows, as the main page does.
-class MainPlaceholderPage : public PlaceholderPage, public DocumentObserver {
-public:
-    MainPlaceholderPage(ui::Form* form, const std::u16string& panel, const std::u16string& frame);
-    void on_event(std::int32_t& event) override;
-
-private:
-    ui::Form* form_;
-};
-
 class FormMain : public ui::Form {
 public:
     explicit FormMain(ui::Properties* properties);
@@ -53,7 +42,7 @@ public:
     void on_copy_data(const std::u16string& text) override { on_command_line(text); }
     void on_command_line(const std::u16string& text);
 
-    ui::ControlPanel& main_page() { return main_page_.panel(); }
+    MainPanel& main_page() { return main_page_; }
     RecognizingPanel& recognition_page() { return recognition_page_; }
     ui::ControlPanel& commands_page() { return commands_page_.panel(); }
     ui::ControlPanel& settings_page() { return settings_page_.panel(); }
@@ -67,7 +56,7 @@ private:
     void load_skin_for_screen();
 
     ui::ControlMenuMainImpl menu_;
-    MainPlaceholderPage main_page_;
+    MainPanel main_page_;
     // Registers with the Document as it is built: the Document exists before the form.
     RecognizingPanel recognition_page_;
     PlaceholderPage commands_page_;

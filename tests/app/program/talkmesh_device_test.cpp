@@ -232,4 +232,55 @@ TEST_F(TalkmeshDevice, AProgramWhoseMainWindowTheDeviceRefusesEndsSayingSo) {
         close(fd);
 }
 
+// Waits until the device's window list holds `text` (or no longer does).
+bool windows_show(const std::string& text, bool shown = true) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((devicectl({"windows"}).out.find(text) != std::string::npos) != shown) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheProgram) {
+    // Where the menu shows "Hardware Buttons..." and "Exit" on each platform.
+    const struct {
+        const char* platform;
+        const char* screen;
+        const char* kind;
+        int buttons_y;
+        int exit_y;
+    } platforms[] = {
+        {"PocketPC", "240x320", "240x320", 236, 282},
+        {"Smartphone", "176x220", "smartphone_176x220", 142, 189},
+    };
+    for (const auto& p : platforms) {
+        SCOPED_TRACE(p.platform);
+        EXPECT_EQ(device_->stop(), 0);
+        device_.reset();
+        device_.emplace(std::vector<std::string>{"--platform", p.platform, "--screen", p.screen,
+                                                 "--shell", "off"});
+        Child running({program()});
+        ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
+        expect_like_reference(screenshot(), std::string("main_page_") + p.kind + ".png",
+                              kTolerance);
+
+        devicectl({"key", "soft2"});
+        devicectl({"sync", "10"});
+        devicectl({"tap", "110", std::to_string(p.buttons_y)});
+        ASSERT_TRUE(windows_show("Hardware Buttons")) << "no button form";
+        expect_like_reference(screenshot(), std::string("buttons_") + p.kind + ".png", kTolerance);
+        // Its right soft key cancels.
+        devicectl({"key", "soft2"});
+        ASSERT_TRUE(windows_show("Hardware Buttons", false)) << "the button form stayed";
+
+        devicectl({"key", "soft2"});
+        devicectl({"sync", "10"});
+        devicectl({"tap", "120", std::to_string(p.exit_y)});
+        const Finished ended = running.wait();
+        EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    }
+}
+
 } // namespace
