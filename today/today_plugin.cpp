@@ -70,6 +70,9 @@ TodayStatusPlugin::TodayStatusPlugin(HINSTANCE instance, HWND parent,
     log_line("TodayPlugin 5");
     form_ = std::make_unique<TodayForm>(std::move(impl), &properties_);
     log_line("TodayPlugin 6");
+    // The window was made 0 high before the form hooked it: it takes the form's height now, which
+    // the Today screen then learns from its refresh query.
+    MoveWindow(window, 0, 0, GetSystemMetrics(SM_CXSCREEN), form_->minimum_size().y, FALSE);
 }
 
 TodayStatusPlugin::~TodayStatusPlugin() {

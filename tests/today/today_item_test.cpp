@@ -106,6 +106,9 @@ TEST_F(TodayItem, EntryMakesAWindowOnlyForAUsableSkinAndAnEnabledItem) {
             EXPECT_EQ(window != nullptr, made);
             if (made) {
                 EXPECT_EQ(GetParent(window), screen);
+                RECT client{};
+                GetClientRect(window, &client);
+                EXPECT_EQ(client.bottom, 40) << "the window takes the form's height";
             }
             DWORD written = 0;
             ASSERT_TRUE(os::reg_read_dword(kItemKey, u"Enabled", written));

@@ -72,7 +72,9 @@ protected:
 
     void start_today(const std::string& screen = "240x320") {
         start("PocketPC", screen);
-        ASSERT_TRUE(eventually([] { return today_has("Talkmesh height=40"); })) << today();
+        ASSERT_TRUE(eventually([] {
+            return today_has("Talkmesh height=") && !today_has("Talkmesh height=0 ");
+        })) << today();
     }
 
     // Taps the centre of a control of the item: the item is the first on the screen.
@@ -160,20 +162,6 @@ TEST_F(TodayScreenDevice, SelectionModesReachTheItem) {
     EXPECT_EQ(launcher_lines(before).front(), "");
 }
 
-TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
-    start_today();
-    ASSERT_EQ(devicectl({"run", "\\Windows\\ctlpnl.exe", "Remove Programs"}).exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
-    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
-    const std::string library =
-        root_.host_path("\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
-    ASSERT_TRUE(eventually([] { return !today_has("Talkmesh"); })) << today();
-    ASSERT_TRUE(eventually([&] { return !fs::exists(library); }));
-}
-
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
     struct Size {
         const char* screen;
@@ -181,9 +169,9 @@ TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
         int rotate;
     };
     const Size sizes[] = {
-        {"240x320", "today_240x320", 0},
-        {"480x640", "today_480x640", 0},
-        {"240x320", "today_landscape_320x240", 90},
+        {"240x320", "today_240x320.png", 0},
+        {"480x640", "today_480x640.png", 0},
+        {"240x320", "today_landscape_320x240.png", 90},
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.name);

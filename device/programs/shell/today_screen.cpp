@@ -21,10 +21,13 @@ constexpr UINT_PTR kRefreshTimer = 0x70D;
 constexpr UINT kRefreshMs = 2000;
 // The Desktop's own colour: items draw their own panels on it.
 constexpr COLORREF kTodayBackground = kDesktopColour;
-constexpr COLORREF kTodayText = RGB(0x1E, 0x2A, 0x3E);
+// Texts of items stand on the Desktop's colour.
+constexpr COLORREF kTodayText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kSelection = RGB(0x34, 0x70, 0xC8);
 // The gap under each item, where the screen draws its own selection.
 constexpr int kGap = 2;
+// Posted to itself after a rotation, once the Desktop has its new size.
+constexpr WPARAM kRebuild = 0x100;
 
 struct Item {
     TODAYLISTITEM list{};
@@ -194,7 +197,14 @@ void lay_out() {
     for (auto& item : s.items) {
         if (!item->list.hwndCustom)
             continue;
+        // An item that has not told its height yet keeps its window as it made it, hidden: a
+        // window squeezed to nothing would measure itself as nothing.
+        if (item->list.cyp == 0) {
+            ShowWindow(item->list.hwndCustom, SW_HIDE);
+            continue;
+        }
         MoveWindow(item->list.hwndCustom, 0, y, client.right, int(item->list.cyp), TRUE);
+        ShowWindow(item->list.hwndCustom, SW_SHOW);
         y += int(item->list.cyp) + kGap;
     }
     InvalidateRect(s.desktop, nullptr, TRUE);
@@ -377,8 +387,9 @@ bool TodayScreen::handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lpara
             return true;
         }
         if (wparam == SETTINGCHANGE_RESET) {
-            // Rotated: the items are asked again and laid out across the new width.
-            refresh(true);
+            // Rotated: each item is made again for the new screen (its skin has a layout per
+            // width) and laid out across it.
+            PostMessageW(desktop, device::kTodayCommand, kRebuild, 0);
         }
         return false;
     case device::kTodayCommand:
@@ -395,6 +406,10 @@ bool TodayScreen::handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lpara
             break;
         case device::kTodayReady:
             set_ready();
+            break;
+        case kRebuild:
+            load_all();
+            refresh(true);
             break;
         default:
             break;
