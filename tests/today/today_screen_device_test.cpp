@@ -7,6 +7,8 @@
 
 #include "foundation/file.h"
 #include "foundation/registry.h"
+#include "platform/file.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,22 @@ TEST_F(TodayScreenDevice, SelectionModesReachTheItem) {
     ASSERT_EQ(devicectl({"today", "action"}).exit_code, 0);
     ASSERT_TRUE(eventually([&] { return !launcher_lines(before).empty(); }));
     EXPECT_EQ(launcher_lines(before).front(), "");
+}
+
+TEST_F(TodayScreenDevice, AnUnregisteredItemGoesOnReloadAndFreesItsLibrary) {
+    start_today();
+    const std::string library =
+        root_.host_path("\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
+    std::error_code in_use;
+    // Removing the registration, as the installer hook does, then the reload it asks for.
+    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Today\\Items\\Talkmesh"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(devicectl({"today", "reload"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return !today_has("Talkmesh"); })) << today();
+    // The item's windows went first, then its library: the file is no longer in use.
+    EXPECT_TRUE(DeleteFileW(u"\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll"));
+    EXPECT_FALSE(fs::exists(library));
+    EXPECT_EQ(devicectl({"status"}).exit_code, 0) << "the shell lives on";
 }
 
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
