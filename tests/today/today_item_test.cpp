@@ -129,6 +129,21 @@ TEST_F(TodayItem, SecondEntryDestroysTheFirstWindowBeforeMakingTheNext) {
     EXPECT_TRUE(IsWindow(second)) << "a disabled entry leaves the live item alone";
 }
 
+TEST_F(TodayItem, ItemWhoseWindowTheScreenDestroyedIsDeletedCleanly) {
+    install_skin();
+    HWND window = enter(true);
+    ASSERT_NE(window, nullptr);
+    DestroyWindow(window);
+    // The form's timers would run on the dead window now.
+    PlatformTest_AdvanceClock(2500);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    today::delete_today_item();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_NE(enter(true), nullptr) << "a new item follows";
+}
+
 TEST_F(TodayItem, SkinWithoutTheFormsControlsMakesNoItem) {
     // "btnProgram" renamed: the skin passes the probe but the form would miss a control.
     install_skin([](std::string& b) {
