@@ -8,13 +8,13 @@
 //   kTodayCommand, posted, wParam a TodayCommand (lParam the item's index for kTodaySelect):
 //     devicectl today's requests, handed on to the Today screen.
 // The Today screen publishes its items under HKEY_LOCAL_MACHINE\kTodayStateKey, value "Items":
-// one line per item, "<name> height=<cyp> selectability=<n> selected=<0|1> answers=<ones>/<all>
-// last=<answer>", the answers counting its refresh queries. With the DWORD "HoldReady" of that
-// key at 1 when the shell starts, "SYSTEM/ShellAPIReady" stays clear until kTodayReady.
-// The shell started with kStartupArgument opens the startup folder's shortcuts.
-// The application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button,
-// named "40" and the button's virtual key in hex ("40C1" for VK_APP1), whose default value is the
-// command line it runs and whose "Name" and "Icon" ("file,index") describe it.
+// one line per item, "<name> height=<cyp> width=<pixels> selectability=<n> selected=<0|1>
+// answers=<ones>/<all> last=<answer>", the answers counting its refresh queries. With the DWORD
+// "HoldReady" of that key at 1 when the shell starts, "SYSTEM/ShellAPIReady" stays clear until
+// kTodayReady. The shell started with kStartupArgument opens the startup folder's shortcuts. The
+// application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button, named "40"
+// and the button's virtual key in hex ("40C1" for VK_APP1), whose default value is the command line
+// it runs and whose "Name" and "Icon" ("file,index") describe it.
 #include <cstdint>
 
 namespace device {

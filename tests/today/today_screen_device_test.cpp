@@ -28,16 +28,6 @@ const char16_t kItemKey[] = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Today\\It
 const char16_t kStateKey[] = u"HKEY_LOCAL_MACHINE\\Software\\TalkmeshDevice\\Today";
 const char16_t kMarker[] = u"\\Program Files\\Zarni\\Talkmesh\\running";
 
-template <class Done>
-bool eventually(Done done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string today() {
     return devicectl({"today"}).out;
 }
@@ -196,9 +186,12 @@ TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
         start_today(s.screen);
         if (s.rotate) {
             ASSERT_EQ(devicectl({"rotate", std::to_string(s.rotate)}).exit_code, 0);
-            ASSERT_TRUE(eventually([] { return today_has("answers="); }));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            // Made again across the turned screen.
+            ASSERT_TRUE(eventually([] { return today_has("height=40 width=320"); })) << today();
         }
+        // The item shows the published state from its first refresh on, a moment after it is made.
+        const Picture expected = read_picture(std::string(TALKMESH_TEST_REFERENCES) + "/" + s.name);
+        eventually([&] { return differing(screenshot(), expected) <= 60; });
         expect_like_reference(screenshot(), s.name, 60);
         end_started_programs();
         ASSERT_EQ(device_->stop(), 0);

@@ -122,8 +122,12 @@ void publish() {
     State& s = state();
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Item& item = *s.items[i];
+        RECT place{};
+        if (item.list.hwndCustom)
+            GetWindowRect(item.list.hwndCustom, &place);
         lines += std::u16string(item.list.szName) + u" height=" + number(long(item.list.cyp)) +
-                 u" selectability=" + number(long(item.list.selectability)) + u" selected=" +
+                 u" width=" + number(place.right - place.left) + u" selectability=" +
+                 number(long(item.list.selectability)) + u" selected=" +
                  (int(i) == s.selected ? u"1" : u"0") + u" answers=" + number(item.ones) + u"/" +
                  number(item.answers) + u" last=" + number(long(item.last)) + u"\n";
     }
