@@ -170,6 +170,27 @@ TEST_F(TodayScreenDevice, AnUnregisteredItemGoesOnReloadAndFreesItsLibrary) {
     EXPECT_EQ(devicectl({"status"}).exit_code, 0) << "the shell lives on";
 }
 
+bool in_front(const std::string& class_name, const std::string& title) {
+    for (const Listed& w : windows())
+        if (w.foreground)
+            return w.class_name == class_name && w.title == title;
+    return false;
+}
+
+TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
+    start_today();
+    ASSERT_EQ(devicectl({"run", "\\Windows\\ctlpnl.exe", "Remove Programs"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("TalkmeshStandIn", "Settings"); }));
+    ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("MessageBox", "Remove Programs"); }));
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
+    const std::string library =
+        root_.host_path("\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
+    ASSERT_TRUE(eventually([] { return !today_has("Talkmesh"); })) << today();
+    ASSERT_TRUE(eventually([&] { return !fs::exists(library); }));
+}
+
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
     struct Size {
         const char* screen;
