@@ -5,10 +5,16 @@
 //     only).
 //   WM_COPYDATA, sent, dwData kShellOpen, the data a UTF-16 path, a NUL and the parameters:
 //     opened as a tap in a file list opens it (devicectl run).
-// The shell started with kStartupArgument opens the startup folder's shortcuts.
-// The application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button,
-// named "40" and the button's virtual key in hex ("40C1" for VK_APP1), whose default value is the
-// command line it runs and whose "Name" and "Icon" ("file,index") describe it.
+//   kTodayCommand, posted, wParam a TodayCommand (lParam the item's index for kTodaySelect):
+//     devicectl today's requests, handed on to the Today screen.
+// The Today screen publishes its items under HKEY_LOCAL_MACHINE\kTodayStateKey, value "Items":
+// one line per item, "<name> height=<cyp> width=<pixels> selectability=<n> selected=<0|1>
+// answers=<ones>/<all> last=<answer>", the answers counting its refresh queries. With the DWORD
+// "HoldReady" of that key at 1 when the shell starts, "SYSTEM/ShellAPIReady" stays clear until
+// kTodayReady. The shell started with kStartupArgument opens the startup folder's shortcuts. The
+// application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button, named "40"
+// and the button's virtual key in hex ("40C1" for VK_APP1), whose default value is the command line
+// it runs and whose "Name" and "Icon" ("file,index") describe it.
 #include <cstdint>
 
 namespace device {
@@ -16,5 +22,13 @@ namespace device {
 inline constexpr std::uint32_t kShellOpen = 0x4F50454Eu;
 inline constexpr char kStartupArgument[] = "--startup";
 inline constexpr char16_t kButtonsKey[] = u"SOFTWARE\\Microsoft\\Shell\\Keys";
+inline constexpr char16_t kTodayStateKey[] = u"Software\\TalkmeshDevice\\Today";
+inline constexpr std::uint32_t kTodayCommand = 0x0400 + 0x1E0;
+enum TodayCommand : std::uint32_t {
+    kTodayReload = 0,
+    kTodaySelect = 1,
+    kTodayAction = 2,
+    kTodayReady = 3
+};
 
 } // namespace device

@@ -10,6 +10,7 @@
 
 #include "platform/keys.h"
 #include "platform/message.h"
+#include "platform/registry.h"
 
 #include <optional>
 
@@ -18,6 +19,8 @@ namespace {
 
 // A hold key pressed this long runs its shortcut; released sooner it acts as the key.
 constexpr auto kHoldTime = std::chrono::milliseconds(800);
+
+std::string today_items();
 
 bool is_hold_key(std::uint32_t key) {
     return key == VK_THOME || key == VK_TCAMERA || key == VK_TCOMMMANAGER || key == VK_TVOLUMEUP;
@@ -91,6 +94,41 @@ public:
         return 0;
     }
 
+    int today_verb(const std::vector<std::string>& args, std::string& out) {
+        if (args.size() == 1) {
+            out = today_items();
+            return 0;
+        }
+        std::uint32_t command = 0;
+        std::uint64_t index = 0;
+        if (args.size() == 2 && args[1] == "reload") {
+            command = kTodayReload;
+        } else if (args.size() == 3 && args[1] == "select" && !args[2].empty() &&
+                   args[2].find_first_not_of("0123456789") == std::string::npos &&
+                   args[2].size() < 6) {
+            command = kTodaySelect;
+            index = std::stoul(args[2]);
+        } else if (args.size() == 2 && args[1] == "action") {
+            command = kTodayAction;
+        } else if (args.size() == 2 && args[1] == "ready") {
+            command = kTodayReady;
+        } else {
+            out = "today takes nothing, reload, select INDEX, action or ready\n";
+            return 2;
+        }
+        const std::uint32_t taskbar = window_registry().taskbar();
+        std::vector<Delivery> deliveries;
+        if (!taskbar ||
+            !window_registry().post(taskbar, kTodayCommand, command, index, deliveries)) {
+            out = "no shell runs\n";
+            return 1;
+        }
+        for (Delivery& d : deliveries)
+            server_.send_to(d.peer, d.frame);
+        out = args[1] + "\n";
+        return 0;
+    }
+
     void reset_verb(const std::vector<std::string>& args, ControlAnswer answer) {
         if (args.size() != 1)
             return answer(2, "reset takes no arguments\n");
@@ -124,6 +162,26 @@ private:
     std::optional<Held> held_;
 };
 
+// The Today screen's items as the shell last published them, one line each.
+std::string today_items() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayStateKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "";
+    DWORD type = 0, size = 0;
+    std::u16string text;
+    if (RegQueryValueExW(key, u"Items", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ && size > 0) {
+        text.resize(size / 2);
+        if (RegQueryValueExW(key, u"Items", nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                             &size) != ERROR_SUCCESS)
+            text.clear();
+    }
+    RegCloseKey(key);
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    return utf8(text);
+}
+
 ShellService* g_service = nullptr;
 
 } // namespace
@@ -140,6 +198,11 @@ void add_shell_verbs() {
                       "the shell opens a program, shortcut or document as a tap on it would",
                       [](Server&, const std::vector<std::string>& args, std::string& out) {
                           return g_service->run_verb(args, out);
+                      }});
+    add_control_verb({"today", "[reload|select INDEX|action|ready]",
+                      "the Today screen's items and heights; reloads, selects or acts on them",
+                      [](Server&, const std::vector<std::string>& args, std::string& out) {
+                          return g_service->today_verb(args, out);
                       }});
     add_control_verb(
         {"reset", "",

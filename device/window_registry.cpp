@@ -215,7 +215,7 @@ bool WindowRegistry::post(std::uint32_t hwnd, std::uint32_t message, std::uint64
 bool WindowRegistry::relay_post(std::uint32_t hwnd, std::uint32_t message, std::uint64_t wparam,
                                 std::uint64_t lparam, std::vector<Delivery>& out) {
     // A pointer in a parameter would be read in the target's process.
-    return ww::plain_message(message) && post(hwnd, message, wparam, lparam, out);
+    return ww::plain_message(message, lparam) && post(hwnd, message, wparam, lparam, out);
 }
 
 void WindowRegistry::send(PeerId sender, std::uint32_t call, std::uint32_t hwnd,

@@ -69,8 +69,8 @@ void CActive::cancel() {
 
 CActiveSchedulerImpl::CActiveSchedulerImpl(CActiveScheduler& owner, HINSTANCE instance,
                                            const std::u16string& window_class_name)
-    : owner(owner) {
-    const std::u16string name = u"CActive" + window_class_name;
+    : owner(owner), class_name(u"CActive" + window_class_name), instance(instance) {
+    const std::u16string& name = class_name;
     WNDCLASSW wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = hidden_window_proc;
@@ -87,6 +87,7 @@ CActiveSchedulerImpl::~CActiveSchedulerImpl() {
         SetWindowLongW(window, GWL_USERDATA, 0);
         DestroyWindow(window);
     }
+    UnregisterClassW(class_name.c_str(), instance);
 }
 
 void CActiveSchedulerImpl::add_timer(TimerActive* timer) {

@@ -32,6 +32,10 @@ public:
     std::deque<CActive*> ready;
     std::list<TimerActive*> timers;
     HWND window = nullptr;
+    // The hidden window's class, given up with the window: a plug-in library that made it may be
+    // unloaded, and a class left behind would point into its code.
+    std::u16string class_name;
+    HINSTANCE instance = nullptr;
 };
 
 } // namespace os

@@ -1,12 +1,15 @@
 # The main package. The programs, libraries and files that the build does not make yet join it
-# here as they come: TalkmeshCommands.exe, TalkmeshToday.dll, TalkmeshAssign.dll and the
-# launcher's "splash.bmp".
+# here as they come: TalkmeshCommands.exe, TalkmeshAssign.dll and the launcher's "splash.bmp".
 set(talkmesh_files
   "Talkmesh.exe|$<TARGET_FILE:Talkmesh>"
   "SETUP.dll|$<TARGET_FILE:setup>"
   "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng"
   "Talkmesh Help.htm|${CMAKE_BINARY_DIR}/assets/Talkmesh Help.htm")
 set(talkmesh_depends Talkmesh setup skins)
+if(TARGET today)
+  list(APPEND talkmesh_files "TalkmeshToday.dll|$<TARGET_FILE:today>")
+  list(APPEND talkmesh_depends today)
+endif()
 if(TARGET Stepcaster)
   list(APPEND talkmesh_files
     "ZarniStepcaster_pocket.CAB|${TALKMESH_PACKAGE_DIR}/ZarniStepcaster_pocket.CAB")

@@ -73,6 +73,9 @@ void ControlFrame::set_text(const std::u16string& text) {
 }
 
 void ControlFrame::set_text_color(Colour colour) {
+    // Callers set the colour on every refresh: only a change repaints.
+    if (colour == normal_colour_)
+        return;
     normal_colour_ = colour;
     invalidate();
 }

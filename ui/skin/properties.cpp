@@ -139,6 +139,10 @@ bool Properties::has_form(const std::u16string& kind) {
     return skin_->valid() && skin_->choose_form(kind);
 }
 
+bool Properties::has_control(const std::u16string& kind, const std::u16string& name) {
+    return skin_->valid() && skin_->find_control_node(kind, name);
+}
+
 int Properties::auto_control_count(const std::u16string& kind) {
     return int(skin_->auto_control_count(kind));
 }

@@ -68,6 +68,8 @@ public:
                                 const PictureRef& fallback);
     // Whether a form of the kind suits this screen and device; asking reports nothing.
     bool has_form(const std::u16string& kind);
+    // Whether that form has a control node of the name; asking reports nothing.
+    bool has_control(const std::u16string& kind, const std::u16string& name);
     int auto_control_count(const std::u16string& kind);
     // (control name, class name); an index beyond the count is reported as a broken skin.
     std::pair<std::u16string, std::u16string> auto_control(const std::u16string& kind, int index);

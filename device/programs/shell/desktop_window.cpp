@@ -2,6 +2,7 @@
 
 #include "device/programs/shell/shell_look.h"
 #include "device/programs/shell/start_menu.h"
+#include "device/programs/shell/today_screen.h"
 #include "device/programs/shell/work_area.h"
 
 #include "platform/keys.h"
@@ -16,6 +17,9 @@ void place(HWND window) {
 }
 
 LRESULT desktop_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    LRESULT result = 0;
+    if (TodayScreen::handle(window, message, wparam, lparam, result))
+        return result;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;

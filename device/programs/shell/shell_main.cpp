@@ -8,6 +8,7 @@
 #include "device/programs/shell/input_panel_window.h"
 #include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/title_strip.h"
+#include "device/programs/shell/today_screen.h"
 #include "device/shell_messages.h"
 
 #include "platform/kernel.h"
@@ -50,6 +51,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
                    stderr);
         return 1;
     }
+    // On Pocket PC the Desktop is the Today screen; Smartphone's home screen loads no items.
+    if (!smartphone())
+        shell::TodayScreen::start(desktop);
     const std::u16string startup(device::kStartupArgument,
                                  device::kStartupArgument + sizeof device::kStartupArgument - 1);
     if (command_line && command_line == startup)

@@ -159,6 +159,11 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         delete state;
         SetWindowLongW(window, GWL_USERDATA, 0);
         return 0;
+    case device::kTodayCommand:
+        // devicectl today's requests reach the shell here; the Today screen answers them.
+        if (state && state->desktop)
+            PostMessageW(state->desktop, message, wparam, lparam);
+        return 0;
     case WM_TASKBAR_NOTIFY:
         if (state)
             refresh(window, *state);

@@ -184,7 +184,7 @@ public:
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        if (!ww::plain_message(message)) {
+        if (!ww::plain_message(message, static_cast<std::uint64_t>(lparam))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }

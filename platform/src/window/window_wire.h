@@ -39,6 +39,11 @@ inline bool plain_message(std::uint32_t message) {
     }
 }
 
+// A posted setting change without a text (the Today screen's reload, 0xF2) carries values only.
+inline bool plain_message(std::uint32_t message, std::uint64_t lparam) {
+    return plain_message(message) || (message == WM_SETTINGCHANGE && lparam == 0);
+}
+
 // Requests (program -> device).
 // window_hello: -> space u32, first generation u32. (Programs read the screen's size from the
 // device's settings, which follow rotation.)
