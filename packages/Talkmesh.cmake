@@ -1,11 +1,12 @@
 # The main package. The programs, libraries and files that the build does not make yet join it
-# here as they come: TalkmeshCommands.exe, TalkmeshToday.dll, TalkmeshAssign.dll, the help
-# document and the launcher's "splash.bmp".
+# here as they come: TalkmeshToday.dll and the help document.
 set(talkmesh_files
   "Talkmesh.exe|$<TARGET_FILE:Talkmesh>"
   "SETUP.dll|$<TARGET_FILE:setup>"
-  "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng")
-set(talkmesh_depends Talkmesh setup skins)
+  "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng"
+  "TalkmeshCommands.exe|$<TARGET_FILE:TalkmeshCommands>"
+  "splash.bmp|${TALKMESH_SPLASH_BMP}")
+set(talkmesh_depends Talkmesh setup skins TalkmeshCommands launcher_splash)
 if(TARGET Stepcaster)
   list(APPEND talkmesh_files
     "ZarniStepcaster_pocket.CAB|${TALKMESH_PACKAGE_DIR}/ZarniStepcaster_pocket.CAB")
