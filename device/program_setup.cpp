@@ -30,6 +30,7 @@ constexpr StandIn kStandIns[] = {
     {"ctlpnl.exe", "talkmesh-ctlpnl"},       {"contrast.exe", "talkmesh-contrast"},
     {"backlight.exe", "talkmesh-backlight"}, {"iexplore.exe", "talkmesh-browser"},
     {"tappad.exe", "talkmesh-tappad"},       {"wceload.exe", "talkmesh-wceload"},
+    {"poutlook.exe", "talkmesh-contacts"},
 };
 
 // The first lines of a launcher the device wrote; anything else in its place is left alone.
@@ -194,6 +195,7 @@ constexpr Seeded kShortcuts[] = {
     {u"\\Windows\\Start Menu\\Settings.lnk", u"\\Windows\\ctlpnl.exe"},
     {u"\\Windows\\Start Menu\\Programs\\Internet Explorer.lnk", u"\\Windows\\iexplore.exe"},
     {u"\\Windows\\Start Menu\\Programs\\Tap pad.lnk", u"\\Windows\\tappad.exe"},
+    {u"\\Windows\\Start Menu\\Programs\\Contacts.lnk", u"\\Windows\\poutlook.exe"},
     {u"\\Windows\\Long_HOME.lnk", u"\\Windows\\ctlpnl.exe"},
     {u"\\Windows\\Long_CAMERA.lnk", u"\\Windows\\tappad.exe"},
     {u"\\Windows\\Long_POC.lnk", u"\\Windows\\ctlpnl.exe"},
@@ -209,7 +211,7 @@ struct Button {
 // A new root's application buttons, as the shell keeps them.
 constexpr Button kButtons[] = {
     {u"40C1", u"Tap pad", u"\\Windows\\tappad.exe"},
-    {u"40C2", u"Settings", u"\\Windows\\ctlpnl.exe"},
+    {u"40C2", u"Contacts", u"\\Windows\\poutlook.exe"},
     {u"40C3", u"Internet Explorer", u"\\Windows\\iexplore.exe"},
     {u"40C4", u"Backlight", u"\\Windows\\backlight.exe"},
 };

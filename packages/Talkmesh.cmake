@@ -5,8 +5,9 @@ set(talkmesh_files
   "SETUP.dll|$<TARGET_FILE:setup>"
   "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng"
   "TalkmeshCommands.exe|$<TARGET_FILE:TalkmeshCommands>"
+  "TalkmeshAssign.dll|$<TARGET_FILE:assign>"
   "splash.bmp|${TALKMESH_SPLASH_BMP}")
-set(talkmesh_depends Talkmesh setup skins TalkmeshCommands launcher_splash)
+set(talkmesh_depends Talkmesh setup skins TalkmeshCommands launcher_splash assign)
 if(TARGET Stepcaster)
   list(APPEND talkmesh_files
     "ZarniStepcaster_pocket.CAB|${TALKMESH_PACKAGE_DIR}/ZarniStepcaster_pocket.CAB")
