@@ -4,6 +4,7 @@
 // same without a window, for the add-in registered as ADDIN and the ids given.
 #include "device/programs/stand_in/stand_in_window.h"
 
+#include "platform/com.h"
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
 #include "platform/library.h"
@@ -245,7 +246,10 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
     const std::vector<std::u16string> args = words(command_line);
     if (!args.empty() && args[0] == u"--invoke")
         return invoke_from_line(args);
+    CoInitializeEx(nullptr, 0);
     g_book.contacts = read_contacts();
     g_book.selected = g_book.contacts.empty() ? -1 : 0;
-    return stand_in::run_page(stand_in::Page{u"Contacts", paint, tap, key});
+    const int exit_code = stand_in::run_page(stand_in::Page{u"Contacts", paint, tap, key});
+    CoUninitialize();
+    return exit_code;
 }
