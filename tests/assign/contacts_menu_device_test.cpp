@@ -38,8 +38,7 @@ protected:
         const Finished installed = install_main_package(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
         ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
-        device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
-                                                 "--shell", "off"});
+        start_with_shell(device_, {"--platform", "PocketPC", "--screen", "240x320"});
     }
     void TearDown() override {
         end_started_programs();
@@ -99,6 +98,23 @@ TEST_F(ContactsMenuDevice, AnUnknownAddInOrAWrongIdIsRefused) {
         EXPECT_NE(run(argv).exit_code, 0) << args.back();
     }
     EXPECT_TRUE(launcher_lines().empty());
+}
+
+TEST_F(ContactsMenuDevice, TheMenuItemOfTheSelectedContactStartsTheLauncher) {
+    ASSERT_EQ(devicectl({"contacts", "add", "--id", "11", "--first", "Ada"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"contacts", "add", "--id", "12", "--first", "Bea"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "app2"}).exit_code, 0) << "Contacts, as a new root has it";
+    ASSERT_TRUE(eventually([] {
+        for (const Listed& w : windows())
+            if (w.title == "Contacts" && w.foreground)
+                return true;
+        return false;
+    }));
+    // Down to the second contact, Enter opens the menu, Down to its item, Enter chooses it.
+    for (const char* key : {"down", "enter", "down", "enter"})
+        ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
+    EXPECT_TRUE(
+        eventually([] { return launcher_lines() == std::vector<std::string>{"contact 12"}; }));
 }
 
 } // namespace
