@@ -30,6 +30,7 @@ constexpr StandIn kStandIns[] = {
     {"ctlpnl.exe", "talkmesh-ctlpnl"},       {"contrast.exe", "talkmesh-contrast"},
     {"backlight.exe", "talkmesh-backlight"}, {"iexplore.exe", "talkmesh-browser"},
     {"tappad.exe", "talkmesh-tappad"},       {"wceload.exe", "talkmesh-wceload"},
+    {"poutlook.exe", "talkmesh-contacts"},
 };
 
 // The first lines of a launcher the device wrote; anything else in its place is left alone.
@@ -209,7 +210,7 @@ struct Button {
 // A new root's application buttons, as the shell keeps them.
 constexpr Button kButtons[] = {
     {u"40C1", u"Tap pad", u"\\Windows\\tappad.exe"},
-    {u"40C2", u"Settings", u"\\Windows\\ctlpnl.exe"},
+    {u"40C2", u"Contacts", u"\\Windows\\poutlook.exe"},
     {u"40C3", u"Internet Explorer", u"\\Windows\\iexplore.exe"},
     {u"40C4", u"Backlight", u"\\Windows\\backlight.exe"},
 };

@@ -1,11 +1,13 @@
-# The main package. The programs, libraries and files that the build does not make yet join it
-# here as they come: TalkmeshCommands.exe, TalkmeshAssign.dll and the launcher's "splash.bmp".
+# The main package: the programs, libraries and files the build makes, each under its handheld name.
 set(talkmesh_files
   "Talkmesh.exe|$<TARGET_FILE:Talkmesh>"
   "SETUP.dll|$<TARGET_FILE:setup>"
   "English.lng|${CMAKE_BINARY_DIR}/assets/English.lng"
-  "Talkmesh Help.htm|${CMAKE_BINARY_DIR}/assets/Talkmesh Help.htm")
-set(talkmesh_depends Talkmesh setup skins)
+  "Talkmesh Help.htm|${CMAKE_BINARY_DIR}/assets/Talkmesh Help.htm"
+  "TalkmeshCommands.exe|$<TARGET_FILE:TalkmeshCommands>"
+  "TalkmeshAssign.dll|$<TARGET_FILE:assign>"
+  "splash.bmp|${TALKMESH_SPLASH_BMP}")
+set(talkmesh_depends Talkmesh setup skins TalkmeshCommands launcher_splash assign)
 if(TARGET today)
   list(APPEND talkmesh_files "TalkmeshToday.dll|$<TARGET_FILE:today>")
   list(APPEND talkmesh_depends today)

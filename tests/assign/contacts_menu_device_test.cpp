@@ -1,0 +1,121 @@
+// The Contacts menu extension as the device's Contacts program calls it: "Assign voice command"
+// starts the launcher with "contact " and the first selected contact's id, and the main program
+// takes that line.
+#include "foundation/registry.h"
+#include "platform/window.h"
+#include "tests/device/main_package.h"
+#include "tests/device/program_log.h"
+#include "tests/device/shell_windows.h"
+#include "tests/device/started_programs.h"
+#include "tests/support/temp_device_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+namespace device_test {
+namespace {
+
+constexpr char kLauncher[] = "\\Program Files\\Zarni\\Talkmesh\\TalkmeshCommands.exe";
+
+// The device's starts of the launcher, with their lines.
+std::vector<std::string> launcher_lines() {
+    std::vector<std::string> lines;
+    for (const Started& s : started())
+        if (s.program == kLauncher)
+            lines.push_back(s.line);
+    return lines;
+}
+
+class ContactsMenuDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GetForegroundWindow();
+        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
+        const Finished installed = install_main_package(root_.path());
+        ASSERT_EQ(installed.exit_code, 0) << installed.err;
+        ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
+        start_with_shell(device_, {"--platform", "PocketPC", "--screen", "240x320"});
+    }
+    void TearDown() override {
+        end_started_programs();
+        if (device_) {
+            EXPECT_EQ(device_->stop(), 0) << "the device did not end cleanly";
+        }
+        if (HasFailure())
+            std::cerr << "device log:\n"
+                      << device_log() << "main program log:\n"
+                      << program_log(root_, "Talkmesh.exe");
+    }
+
+    bool main_log_shows(const std::string& line) {
+        return eventually(
+            [&] { return program_log(root_, "Talkmesh.exe").find(line) != std::string::npos; });
+    }
+
+    test_support::TempDeviceRoot root_;
+    std::optional<RunningDevice> device_;
+};
+
+TEST_F(ContactsMenuDevice, TheFirstSelectedIdReachesTheMainProgramAsASignedNumber) {
+    const struct {
+        std::vector<std::string> ids;
+        std::string line;
+    } cases[] = {{{"5"}, "contact 5"},
+                 {{"5", "7"}, "contact 5"},
+                 {{}, "contact "},
+                 {{"2147483648"}, "contact -2147483648"}};
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        // Its output goes nowhere: the programs it starts would hold the pipes open.
+        std::vector<std::string> argv{"/bin/sh",
+                                      "-c",
+                                      "exec \"$0\" \"$@\" >/dev/null 2>&1",
+                                      TALKMESH_TEST_CONTACTS_BIN,
+                                      "--invoke",
+                                      "ZarniTalkmesh"};
+        argv.insert(argv.end(), c.ids.begin(), c.ids.end());
+        const Finished invoked = run(argv);
+        EXPECT_EQ(invoked.exit_code, 0) << invoked.err;
+        expected.push_back(c.line);
+        EXPECT_TRUE(eventually([&] { return launcher_lines() == expected; }))
+            << "expected the launcher with \"" << c.line << "\"";
+        EXPECT_TRUE(main_log_shows("process_command_string " + c.line + "\n")) << c.line;
+    }
+}
+
+TEST_F(ContactsMenuDevice, AnUnknownAddInOrAWrongIdIsRefused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--invoke", "Nobody", "5"},
+          {"--invoke", "ZarniTalkmesh", "x"},
+          {"--invoke", "ZarniTalkmesh", "4294967296"},
+          {"--invoke"}}) {
+        std::vector<std::string> argv{TALKMESH_TEST_CONTACTS_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_NE(run(argv).exit_code, 0) << args.back();
+    }
+    EXPECT_TRUE(launcher_lines().empty());
+}
+
+TEST_F(ContactsMenuDevice, TheMenuItemOfTheSelectedContactStartsTheLauncher) {
+    ASSERT_EQ(devicectl({"contacts", "add", "--id", "11", "--first", "Ada"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"contacts", "add", "--id", "12", "--first", "Bea"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "app2"}).exit_code, 0) << "Contacts, as a new root has it";
+    ASSERT_TRUE(eventually([] {
+        for (const Listed& w : windows())
+            if (w.title == "Contacts" && w.foreground)
+                return true;
+        return false;
+    }));
+    // Down to the second contact, Enter opens the menu, Down to its item, Enter chooses it.
+    for (const char* key : {"down", "enter", "down", "enter"})
+        ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
+    EXPECT_TRUE(
+        eventually([] { return launcher_lines() == std::vector<std::string>{"contact 12"}; }));
+}
+
+} // namespace
+} // namespace device_test
