@@ -11,4 +11,10 @@ namespace device_test {
 // this process starts from the root find the platform library, as the device's do.
 Finished install_main_package(const std::string& root);
 
+// Readies this process to drive the installed programs on a device of `root`: it keeps its own
+// windows to itself, starts no device by itself but names the build's, installs the main package
+// and switches the programs' log on (their log names every line they carry out). Fails with the
+// installer's answer or the log switch's failure.
+Finished install_for_device_test(const std::string& root);
+
 } // namespace device_test

@@ -57,12 +57,8 @@ std::vector<std::string> main_program_starts() {
 class LauncherDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        GetForegroundWindow();
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-        const Finished installed = install_main_package(root_.path());
+        const Finished installed = install_for_device_test(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
-        ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
                                                  "--shell", "off"});
     }

@@ -68,13 +68,9 @@ void write_file(const std::string& path, const std::string& text) {
 class SpokenCommandSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-        // This process keeps its windows to itself; its Document meets only the device's audio.
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        GetForegroundWindow();
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-        const Finished installed = install_main_package(root_.path());
+        // Its Document meets only the device's audio.
+        const Finished installed = install_for_device_test(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
-        ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         // A program of the Start menu to be started by voice.
         write_file(root_.host_path("/Windows/Start Menu/Calendar.lnk"),
                    "28#\\Windows\\ctlpnl.exe calendar");

@@ -52,14 +52,8 @@ std::size_t count(const std::string& text, const std::string& word) {
 class TalkmeshDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        // This process keeps its windows to itself; only the programs meet the device.
-        GetForegroundWindow();
-        setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
-        setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
-        const Finished installed = install_main_package(root_.path());
+        const Finished installed = install_for_device_test(root_.path());
         ASSERT_EQ(installed.exit_code, 0) << installed.err;
-        // The program's log names every line it carries out.
-        ASSERT_TRUE(os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1));
         device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
                                                  "--shell", "off"});
         // As the handheld's program start would name it.
