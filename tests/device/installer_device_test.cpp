@@ -76,7 +76,9 @@ TEST_F(InstallerDevice, APackageIsInstalledFromItsPageAndRemovedFromRemoveProgra
     ASSERT_TRUE(eventually([] { return in_front("MessageBox", "Remove Programs"); }));
     EXPECT_TRUE(fs::exists(file)) << "nothing is removed before the user says yes";
     press("enter");
-    ASSERT_TRUE(eventually([&] { return !fs::exists(file); }));
+    // The files go before the shortcuts: wait for both.
+    EXPECT_TRUE(eventually([&] { return !fs::exists(file) && !fs::exists(shortcut); }));
+    EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(shortcut));
 }
 
