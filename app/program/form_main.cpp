@@ -29,7 +29,7 @@ FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", 0), recognition_page_(this, u"panelRecognizing", 0),
       commands_page_(this, u"panelCommands", u"frmMessage"),
-      settings_page_(this, u"panelSettings", u"labAutoRun") {
+      settings_page_(this, u"panelSettings", 0) {
     show_panel(main_page());
 }
 
@@ -37,8 +37,7 @@ FormMain::~FormMain() = default;
 
 void FormMain::reload_from_skin() {
     ui::Form::reload_from_skin();
-    for (PlaceholderPage* page : {&commands_page_, &settings_page_})
-        page->say_not_built();
+    commands_page_.say_not_built();
     // The skin's texts replaced the listening state the main page showed.
     std::int32_t event = EVENT_MAGIC_STATE;
     main_page_.on_event(event);

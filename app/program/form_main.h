@@ -4,6 +4,7 @@
 // here as they come.
 #include "app/pages/main_panel.h"
 #include "app/pages/recognizing_panel.h"
+#include "app/pages/settings_panel.h"
 
 #include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
@@ -45,7 +46,7 @@ public:
     MainPanel& main_page() { return main_page_; }
     RecognizingPanel& recognition_page() { return recognition_page_; }
     ui::ControlPanel& commands_page() { return commands_page_.panel(); }
-    ui::ControlPanel& settings_page() { return settings_page_.panel(); }
+    SettingsPanel& settings_page() { return settings_page_; }
     bool exit_chosen() const { return exit_chosen_; }
     // The page "Recognize" comes back to when the recognition ends.
     const std::u16string& return_page() const { return recognition_page_.return_page(); }
@@ -60,7 +61,7 @@ private:
     // Registers with the Document as it is built: the Document exists before the form.
     RecognizingPanel recognition_page_;
     PlaceholderPage commands_page_;
-    PlaceholderPage settings_page_;
+    SettingsPanel settings_page_;
     bool exit_chosen_ = false;
 };
 
