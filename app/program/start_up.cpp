@@ -1,6 +1,7 @@
 #include "app/program/start_up.h"
 
 #include "app/document/document.h"
+#include "app/program/command_line.h"
 #include "app/program/form_main.h"
 #include "foundation/application.h"
 #include "foundation/log.h"
@@ -34,6 +35,10 @@ void run_document(const std::u16string& command_line) {
     // From now on a later start finds the main window and hands its line over.
     os::Application::release_instance_mutex();
     process_command_string(*form, command_line);
+    // Started with the device ("auto"), the program runs behind whatever is in front: its new
+    // window took the front as it was made.
+    if (parse_command_line(command_line_text(command_line)).action == CommandLineAction::Nothing)
+        form->minimize();
     ui::Form::do_modal(form.get());
     form.reset();
     document.reset();

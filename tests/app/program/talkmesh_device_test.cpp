@@ -1,6 +1,7 @@
 // The installed main program on the device: it starts to its main form, and a second start hands
 // its line to it and ends: "recognize" opens the recognition page. A program whose main window
-// the device refuses ends.
+// the device refuses ends. The settings page, its language list, and the autorun start after a
+// soft reset.
 #include "device/png_file.h"
 #include "device/process_start_time.h"
 #include "foundation/registry.h"
@@ -10,6 +11,8 @@
 #include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
 #include "tests/device/screen_picture.h"
+#include "tests/device/shell_windows.h"
+#include "tests/device/started_programs.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +278,103 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
         const Finished ended = running.wait();
         EXPECT_EQ(ended.exit_code, 0) << ended.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where the settings page's parts are on a 240x320 Pocket PC screen.
+constexpr const char* kSettingsButton[] = {"178", "265"};
+constexpr const char* kAutorunBox[] = {"20", "43"};
+constexpr const char* kLanguageArrow[] = {"220", "237"};
+
+TEST_F(TalkmeshDevice, TheSettingsPageAndItsLanguageListLookAsCommitted) {
+    // A second language, so that the list has a choice.
+    std::filesystem::copy_file(std::string(TALKMESH_TEST_LANGUAGES) + "/Deutsch.lng",
+                               root_.host_path("\\Program Files\\Zarni\\Talkmesh\\Deutsch.lng"));
+    const struct {
+        const char* platform;
+        const char* screen;
+        const char* kind;
+        // The way from the main page to the settings page: taps, or keys alone on Smartphone.
+        std::vector<std::vector<std::string>> way;
+    } platforms[] = {
+        {"PocketPC", "240x320", "240x320", {{"tap", kSettingsButton[0], kSettingsButton[1]}}},
+        {"Smartphone",
+         "176x220",
+         "smartphone_176x220",
+         {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "down"}, {"key", "action"}}},
+    };
+    for (const auto& p : platforms) {
+        SCOPED_TRACE(p.platform);
+        EXPECT_EQ(device_->stop(), 0);
+        device_.reset();
+        device_.emplace(std::vector<std::string>{"--platform", p.platform, "--screen", p.screen,
+                                                 "--shell", "off"});
+        Child running({program()});
+        ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
+        devicectl({"sync", "10"});
+        for (const std::vector<std::string>& step : p.way) {
+            devicectl(step);
+            devicectl({"sync", "10"});
+        }
+        expect_like_reference(screenshot(), std::string("settings_") + p.kind + ".png", kTolerance);
+        running.kill(SIGTERM);
+        running.wait();
+    }
+}
+
+TEST_F(TalkmeshDevice, TheLanguageListOpensAndItsChoiceChangesThePageAtOnce) {
+    std::filesystem::copy_file(std::string(TALKMESH_TEST_LANGUAGES) + "/Deutsch.lng",
+                               root_.host_path("\\Program Files\\Zarni\\Talkmesh\\Deutsch.lng"));
+    Child running({program()});
+    ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
+    devicectl({"sync", "10"});
+    devicectl({"tap", kSettingsButton[0], kSettingsButton[1]});
+    devicectl({"tap", kLanguageArrow[0], kLanguageArrow[1]});
+    expect_like_reference(screenshot(), "settings_languages_240x320.png", kTolerance);
+    // "Deutsch", the first row of the list that opened above the box.
+    devicectl({"tap", "120", "147"});
+    expect_like_reference(screenshot(), "settings_deutsch_240x320.png", kTolerance);
+    std::u16string language;
+    EXPECT_TRUE(os::reg_read_string(u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh", u"Language",
+                                    language));
+    EXPECT_EQ(language, u"Deutsch");
+    running.kill(SIGTERM);
+    running.wait();
+}
+
+TEST_F(TalkmeshDevice, TheAutorunBoxStartsTheProgramBehindTheDesktopAfterASoftReset) {
+    start_with_shell(device_, {"--platform", "PocketPC", "--screen", "240x320"});
+    Child running({program()});
+    ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
+    devicectl({"sync", "10"});
+    devicectl({"tap", kSettingsButton[0], kSettingsButton[1]});
+    devicectl({"tap", kAutorunBox[0], kAutorunBox[1]});
+    devicectl({"sync", "10"});
+    const std::string shortcut = root_.host_path("\\Windows\\StartUp\\Talkmesh auto.lnk");
+    ASSERT_TRUE(std::filesystem::exists(shortcut));
+
+    const std::size_t before = started().size();
+    const Finished reset = devicectl({"reset"});
+    ASSERT_EQ(reset.exit_code, 0) << reset.out;
+    running.wait();
+    ASSERT_TRUE(eventually([&] {
+        for (const Listed& w : windows())
+            if (w.class_name == "TegumarClass_Talkmesh")
+                return true;
+        return false;
+    })) << "the program did not start again";
+    devicectl({"sync", "10"});
+    const std::vector<Started> starts = started();
+    ASSERT_GT(starts.size(), before);
+    EXPECT_EQ(starts.back().program, "\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe");
+    EXPECT_EQ(starts.back().line, "auto");
+    for (const Listed& w : windows())
+        if (w.foreground)
+            EXPECT_EQ(w.class_name, "DesktopExplorerWindow") << "the program came to the front";
+    end_started_programs(before);
 }
 
 } // namespace
