@@ -64,6 +64,14 @@ inline bool load_default_skin(const test_support::TempDeviceRoot& root,
            properties.load_language(u"\\English.lng");
 }
 
+// The default skin in the program folder, where the main program looks for it.
+inline void copy_default_skin_to_program(const test_support::TempDeviceRoot& root) {
+    std::filesystem::create_directories(host(root, u"%app_path%/skins"));
+    std::filesystem::copy(std::string(TALKMESH_TEST_ASSETS_DIR) + "/skins/default",
+                          host(root, u"%app_path%/skins/default"),
+                          std::filesystem::copy_options::recursive);
+}
+
 // Moves the process's scripted audio devices on, faster than real time, while it lives.
 class MovingAudio {
 public:

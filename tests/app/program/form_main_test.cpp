@@ -21,10 +21,7 @@ protected:
     void SetUp() override {
         DocumentTest::SetUp();
         PlatformTest_SetScreenSize(240, 320);
-        std::filesystem::create_directories(host_path(u"%app_path%/skins"));
-        std::filesystem::copy(std::string(TALKMESH_TEST_ASSETS_DIR) + "/skins/default",
-                              host_path(u"%app_path%/skins/default"),
-                              std::filesystem::copy_options::recursive);
+        app_test::copy_default_skin_to_program(root_);
         Document& document = make_document();
         ASSERT_TRUE(document.properties.load_skin(kSkinPath, {240, 320}, {0, 0}));
         ASSERT_TRUE(document.properties.skin_fits(kSkinName, {240, 320}));

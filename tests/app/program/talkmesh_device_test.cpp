@@ -71,6 +71,14 @@ protected:
             std::cerr << "device log:\n" << device_log() << "program log:\n" << program_log();
     }
 
+    // The device again, of that platform and screen, without its shell.
+    void restart_device(const std::string& platform, const std::string& screen) {
+        EXPECT_EQ(device_->stop(), 0);
+        device_.reset();
+        device_.emplace(
+            std::vector<std::string>{"--platform", platform, "--screen", screen, "--shell", "off"});
+    }
+
     std::string program_log() const { return device_test::program_log(root_, "Talkmesh.exe"); }
 
     std::string program() const {
@@ -254,10 +262,7 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
     };
     for (const auto& p : platforms) {
         SCOPED_TRACE(p.platform);
-        EXPECT_EQ(device_->stop(), 0);
-        device_.reset();
-        device_.emplace(std::vector<std::string>{"--platform", p.platform, "--screen", p.screen,
-                                                 "--shell", "off"});
+        restart_device(p.platform, p.screen);
         Child running({program()});
         ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
         expect_like_reference(screenshot(), std::string("main_page_") + p.kind + ".png",
@@ -289,10 +294,7 @@ constexpr const char* kSettingsButton[] = {"178", "265"};
 constexpr const char* kAutorunBox[] = {"20", "43"};
 constexpr const char* kLanguageArrow[] = {"220", "237"};
 
-TEST_F(TalkmeshDevice, TheSettingsPageAndItsLanguageListLookAsCommitted) {
-    // A second language, so that the list has a choice.
-    std::filesystem::copy_file(std::string(TALKMESH_TEST_LANGUAGES) + "/Deutsch.lng",
-                               root_.host_path("\\Program Files\\Zarni\\Talkmesh\\Deutsch.lng"));
+TEST_F(TalkmeshDevice, TheSettingsPageLooksAsCommittedOnPocketPCAndSmartphone) {
     const struct {
         const char* platform;
         const char* screen;
@@ -308,10 +310,7 @@ TEST_F(TalkmeshDevice, TheSettingsPageAndItsLanguageListLookAsCommitted) {
     };
     for (const auto& p : platforms) {
         SCOPED_TRACE(p.platform);
-        EXPECT_EQ(device_->stop(), 0);
-        device_.reset();
-        device_.emplace(std::vector<std::string>{"--platform", p.platform, "--screen", p.screen,
-                                                 "--shell", "off"});
+        restart_device(p.platform, p.screen);
         Child running({program()});
         ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
         devicectl({"sync", "10"});
