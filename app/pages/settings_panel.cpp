@@ -33,6 +33,11 @@ constexpr PlainBox kPlainBoxes[] = {
     {&SettingsPanel::chkConfirmation, &Document::wait_confirmation},
 };
 
+// The shortcut's command line: the program, quoted, and "auto".
+std::u16string autorun_target() {
+    return u"\"" + os::expand_path(u"%app_full_name%") + u"\" auto";
+}
+
 bool installed_below_program_files() {
     return os::is_path_prefix(os::expand_path(u"%program_files%"), os::expand_path(u"%app_path%"));
 }
@@ -70,10 +75,6 @@ SettingsPanel::~SettingsPanel() = default;
 void SettingsPanel::read_properties() {
     ControlPanel::read_properties();
     fill_language_list();
-}
-
-std::u16string SettingsPanel::autorun_target() {
-    return u"\"" + os::expand_path(u"%app_full_name%") + u"\" auto";
 }
 
 void SettingsPanel::set_autorun(bool on) {

@@ -28,8 +28,6 @@ public:
     // Creates the autorun shortcut, or deletes it.
     static void set_autorun(bool on);
     static bool has_autorun();
-    // The shortcut's command line: the program, quoted, and "auto".
-    static std::u16string autorun_target();
 
     // The ".lng" files of the program folder, sorted by their UTF-16 code units, with the
     // Document's language current.

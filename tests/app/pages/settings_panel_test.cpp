@@ -205,7 +205,7 @@ TEST_F(SettingsPage, TheAutorunBoxShowsWhetherTheShortcutExistsAfterEveryTap) {
     EXPECT_EQ(target, u"\"\\Program Files\\app_tests\\app_tests.exe\" auto");
     EXPECT_EQ(shortcut_text(shortcut), liba::widen(std::to_string(target.size())) + u"#" + target);
 
-    // Held open by another program, the shortcut cannot go: the box stays ticked.
+    // Held open without sharing, the shortcut cannot go: the box stays ticked.
     HANDLE held = CreateFileW(shortcut.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
