@@ -12,9 +12,12 @@ namespace ui {
 
 void FormMenu::add_item(MenuItemProvider* provider) {
     providers_.push_back(provider);
-    std::stable_sort(
-        providers_.begin(), providers_.end(),
-        [](MenuItemProvider* a, MenuItemProvider* b) { return a->order() < b->order(); });
+    std::stable_sort(providers_.begin(), providers_.end(),
+                     [](MenuItemProvider* a, MenuItemProvider* b) {
+                         if (a->order() != b->order())
+                             return a->order() < b->order();
+                         return a->sequence() < b->sequence();
+                     });
     invalidate();
 }
 

@@ -164,6 +164,19 @@ TEST_F(MenuTest, EqualOrdersKeepRegistrationOrderHowEverManyItemsThereAre) {
     EXPECT_EQ(right(), expected + ")");
 }
 
+TEST_F(MenuTest, ItemsOfEqualOrderComeBackInTheirFirstOrderWhateverOrderTheyAreShownIn) {
+    build_form();
+    ui::ControlMenuItem* a = item(u"a", u"A", 5, u"");
+    ui::ControlMenuItem* b = item(u"b", u"B", 5, u"");
+    ui::ControlMenuItem* c = item(u"c", u"C", 5, u"");
+    // A page hidden and shown again shows its children newest first.
+    for (ui::ControlMenuItem* hidden : {a, b, c})
+        hidden->set_visible(false);
+    for (ui::ControlMenuItem* shown : {c, b, a})
+        shown->set_visible(true);
+    EXPECT_EQ(right(), "Menu[#FakeId#](A[a],B[b],C[c])");
+}
+
 TEST_F(MenuTest, HidingAnItemRemovesItAndShowingItPutsItBackInOrder) {
     build_form();
     item(u"a", u"A", 1, u"");
