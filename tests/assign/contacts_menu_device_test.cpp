@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
+#include "tests/device/screen_picture.h"
 #include "tests/device/shell_windows.h"
 #include "tests/device/started_programs.h"
 #include "tests/support/temp_device_root.h"
@@ -96,9 +97,19 @@ TEST_F(ContactsMenuDevice, AnUnknownAddInOrAWrongIdIsRefused) {
     EXPECT_TRUE(launcher_lines().empty());
 }
 
-TEST_F(ContactsMenuDevice, TheMenuItemOfTheSelectedContactStartsTheLauncher) {
-    ASSERT_EQ(devicectl({"contacts", "add", "--id", "11", "--first", "Ada"}).exit_code, 0);
-    ASSERT_EQ(devicectl({"contacts", "add", "--id", "12", "--first", "Bea"}).exit_code, 0);
+void add_contacts() {
+    for (const std::vector<std::string>& contact :
+         {std::vector<std::string>{"--id", "11", "--first", "Ada", "--last", "Lovelace"},
+          {"--id", "12", "--first", "Bea"},
+          {"--id", "2147483648", "--company", "Zarni Ltd"}}) {
+        std::vector<std::string> args{"contacts", "add"};
+        args.insert(args.end(), contact.begin(), contact.end());
+        ASSERT_EQ(devicectl(args).exit_code, 0);
+    }
+}
+
+// The Contacts program of application button 2 in front.
+void open_contacts() {
     ASSERT_EQ(devicectl({"key", "app2"}).exit_code, 0) << "Contacts, as a new root has it";
     ASSERT_TRUE(eventually([] {
         for (const Listed& w : windows())
@@ -106,11 +117,43 @@ TEST_F(ContactsMenuDevice, TheMenuItemOfTheSelectedContactStartsTheLauncher) {
                 return true;
         return false;
     }));
-    // Down to the second contact, Enter opens the menu, Down to its item, Enter chooses it.
-    for (const char* key : {"down", "enter", "down", "enter"})
-        ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
-    EXPECT_TRUE(
-        eventually([] { return launcher_lines() == std::vector<std::string>{"contact 12"}; }));
+}
+
+// At 240x320: the second contact's row, the menu bar's "Menu", and the menu's one item above it.
+constexpr char kSecondRowY[] = "102";
+constexpr char kMenuKeyX[] = "180";
+constexpr char kBarY[] = "306";
+constexpr char kItemX[] = "180";
+constexpr char kItemY[] = "283";
+
+TEST_F(ContactsMenuDevice, TheMenuItemChosenByTapsOrKeysStartsTheLauncherWithTheChosenContact) {
+    const struct {
+        const char* way;
+        std::vector<std::vector<std::string>> steps;
+    } cases[] = {
+        {"taps", {{"tap", "60", kSecondRowY}, {"tap", kMenuKeyX, kBarY}, {"tap", kItemX, kItemY}}},
+        {"keys", {{"key", "down"}, {"key", "soft2"}, {"key", "down"}, {"key", "enter"}}},
+    };
+    add_contacts();
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        open_contacts();
+        for (const std::vector<std::string>& step : c.steps) {
+            ASSERT_EQ(devicectl(step).exit_code, 0) << c.way;
+            ASSERT_EQ(devicectl({"sync"}).exit_code, 0) << c.way;
+        }
+        expected.push_back("contact 12");
+        EXPECT_TRUE(eventually([&] { return launcher_lines() == expected; })) << c.way;
+        end_started_programs();
+    }
+}
+
+TEST_F(ContactsMenuDevice, TheListAndItsOpenMenuLookAsCommitted) {
+    add_contacts();
+    open_contacts();
+    expect_like_reference(screenshot(), "contacts_list_240x320.png", 40);
+    ASSERT_EQ(devicectl({"key", "soft2"}).exit_code, 0);
+    expect_like_reference(screenshot(), "contacts_menu_240x320.png", 40);
 }
 
 } // namespace
