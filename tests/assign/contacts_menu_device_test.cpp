@@ -1,6 +1,7 @@
 // The Contacts menu extension as the device's Contacts program calls it: "Assign voice command"
 // starts the launcher with "contact " and the first selected contact's id, and the main program
-// takes that line.
+// takes that line. The program's contact and menu item are chosen by taps and by keys, and its
+// list and open menu look as committed.
 #include "foundation/registry.h"
 #include "platform/window.h"
 #include "tests/device/main_package.h"
