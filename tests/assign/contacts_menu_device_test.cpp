@@ -149,6 +149,25 @@ TEST_F(ContactsMenuDevice, TheMenuItemChosenByTapsOrKeysStartsTheLauncherWithThe
     }
 }
 
+TEST_F(ContactsMenuDevice, AListLongerThanTheScreenScrollsToTheChosenContactAndTapsFollowIt) {
+    // Nine rows fit: Down past the last shows contacts 3 to 11 from the top row on.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(devicectl({"contacts", "add", "--id", std::to_string(20 + i), "--first",
+                             "Person " + std::to_string(i)})
+                      .exit_code,
+                  0);
+    open_contacts();
+    for (int i = 0; i < 11; ++i)
+        ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
+    for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+             {"tap", "60", "78"}, {"tap", kMenuKeyX, kBarY}, {"tap", kItemX, kItemY}}) {
+        ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+        ASSERT_EQ(devicectl(step).exit_code, 0);
+    }
+    EXPECT_TRUE(
+        eventually([] { return launcher_lines() == std::vector<std::string>{"contact 23"}; }));
+}
+
 TEST_F(ContactsMenuDevice, TheListAndItsOpenMenuLookAsCommitted) {
     add_contacts();
     open_contacts();
