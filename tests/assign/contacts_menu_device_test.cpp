@@ -109,9 +109,12 @@ void add_contacts() {
     }
 }
 
-// The Contacts program of application button 2 in front.
-void open_contacts() {
-    ASSERT_EQ(devicectl({"key", "app2"}).exit_code, 0) << "Contacts, as a new root has it";
+// The Contacts program in front, from the Start menu or from application button 2.
+void open_contacts(bool from_start_menu = false) {
+    if (from_start_menu)
+        tap_start_menu_entry("Contacts");
+    else
+        ASSERT_EQ(devicectl({"key", "app2"}).exit_code, 0) << "Contacts, as a new root has it";
     ASSERT_TRUE(eventually([] {
         for (const Listed& w : windows())
             if (w.title == "Contacts" && w.foreground)
@@ -130,15 +133,18 @@ constexpr char kItemY[] = "283";
 TEST_F(ContactsMenuDevice, TheMenuItemChosenByTapsOrKeysStartsTheLauncherWithTheChosenContact) {
     const struct {
         const char* way;
+        bool from_start_menu;
         std::vector<std::vector<std::string>> steps;
     } cases[] = {
-        {"taps", {{"tap", "60", kSecondRowY}, {"tap", kMenuKeyX, kBarY}, {"tap", kItemX, kItemY}}},
-        {"keys", {{"key", "down"}, {"key", "soft2"}, {"key", "down"}, {"key", "enter"}}},
+        {"taps",
+         true,
+         {{"tap", "60", kSecondRowY}, {"tap", kMenuKeyX, kBarY}, {"tap", kItemX, kItemY}}},
+        {"keys", false, {{"key", "down"}, {"key", "soft2"}, {"key", "down"}, {"key", "enter"}}},
     };
     add_contacts();
     std::vector<std::string> expected;
     for (const auto& c : cases) {
-        open_contacts();
+        open_contacts(c.from_start_menu);
         for (const std::vector<std::string>& step : c.steps) {
             ASSERT_EQ(devicectl(step).exit_code, 0) << c.way;
             ASSERT_EQ(devicectl({"sync"}).exit_code, 0) << c.way;

@@ -6,14 +6,11 @@
 #include "tests/device/shell_device_fixture.h"
 #include "tests/device/started_programs.h"
 
-#include "platform/file.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -54,51 +51,10 @@ protected:
     }
 };
 
-// The Start menu's entries as it lists them: the shortcuts of its two folders, by name whatever
-// the case.
-std::vector<std::string> start_menu_entries() {
-    std::vector<std::string> names;
-    for (const char16_t* folder :
-         {u"\\Windows\\Start Menu\\*.lnk", u"\\Windows\\Start Menu\\Programs\\*.lnk"}) {
-        WIN32_FIND_DATAW data{};
-        HANDLE find = FindFirstFileW(folder, &data);
-        if (find == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            std::string name(data.cFileName,
-                             data.cFileName + std::char_traits<char16_t>::length(data.cFileName));
-            names.push_back(name.substr(0, name.size() - 4));
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    auto lower = [](std::string text) {
-        for (char& c : text)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    std::sort(names.begin(), names.end(),
-              [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
-    return names;
-}
-
-// The row of the Start menu's entry `name`; -1 (and a test failure) when it has none.
-int start_menu_row(const std::string& name) {
-    const std::vector<std::string> entries = start_menu_entries();
-    const auto at = std::find(entries.begin(), entries.end(), name);
-    EXPECT_NE(at, entries.end()) << "no Start-menu entry " << name;
-    return at == entries.end() ? -1 : int(at - entries.begin());
-}
-
 TEST_F(ShellStart, StartMenuOpensByTapAndByKeyAndItsChoiceStartsItsTarget) {
     start("PocketPC", "240x320");
-    // By tap on the start mark, then on an entry: rows of 24 dots from 4 dots under the title
-    // strip.
-    ASSERT_EQ(devicectl({"tap", "10", "10"}).exit_code, 0);
-    settle();
-    EXPECT_EQ(front_class(), "StartMenuWindow");
-    const int settings = start_menu_row("Settings");
-    ASSERT_GE(settings, 0);
-    ASSERT_EQ(devicectl({"tap", "60", std::to_string(26 + 4 + 24 * settings + 12)}).exit_code, 0);
+    // By tap on the start mark, then on an entry.
+    tap_start_menu_entry("Settings");
     settle();
     EXPECT_EQ(started_programs(), std::vector<std::string>{"\\Windows\\ctlpnl.exe"});
 
