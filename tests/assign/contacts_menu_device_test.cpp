@@ -151,6 +151,7 @@ TEST_F(ContactsMenuDevice, TheMenuItemChosenByTapsOrKeysStartsTheLauncherWithThe
         }
         expected.push_back("contact 12");
         EXPECT_TRUE(eventually([&] { return launcher_lines() == expected; })) << c.way;
+        EXPECT_TRUE(main_log_shows("process_command_string contact 12\n")) << c.way;
         end_started_programs();
     }
 }

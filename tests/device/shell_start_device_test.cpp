@@ -55,7 +55,7 @@ TEST_F(ShellStart, StartMenuOpensByTapAndByKeyAndItsChoiceStartsItsTarget) {
     start("PocketPC", "240x320");
     // By tap on the start mark, then on an entry.
     tap_start_menu_entry("Settings");
-    settle();
+    ASSERT_TRUE(eventually([] { return front_title() == "Settings"; }));
     EXPECT_EQ(started_programs(), std::vector<std::string>{"\\Windows\\ctlpnl.exe"});
 
     // By the Start key, the first entry chosen: Back closes it, Down to an entry and Enter open
@@ -108,6 +108,8 @@ TEST_F(ShellStart, ButtonsRunTheirCommandReadAtThePressAndDevicectlRunOpensAsATa
     for (const char* key : {"app2", "app3", "app5"})
         ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
     ASSERT_EQ(devicectl({"run", "\\Windows\\Start Menu\\Settings.lnk", "x,1,2"}).exit_code, 0);
+    // A sync waits for programs with windows: the last one started may not have its window yet.
+    ASSERT_TRUE(eventually([] { return front_title() == "x,1,2"; }));
     settle();
     EXPECT_EQ(started_programs(),
               (std::vector<std::string>{"\\Windows\\tappad.exe", "\\Windows\\ctlpnl.exe a  \"b c\"",
