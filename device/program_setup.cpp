@@ -195,6 +195,7 @@ constexpr Seeded kShortcuts[] = {
     {u"\\Windows\\Start Menu\\Settings.lnk", u"\\Windows\\ctlpnl.exe"},
     {u"\\Windows\\Start Menu\\Programs\\Internet Explorer.lnk", u"\\Windows\\iexplore.exe"},
     {u"\\Windows\\Start Menu\\Programs\\Tap pad.lnk", u"\\Windows\\tappad.exe"},
+    {u"\\Windows\\Start Menu\\Programs\\Contacts.lnk", u"\\Windows\\poutlook.exe"},
     {u"\\Windows\\Long_HOME.lnk", u"\\Windows\\ctlpnl.exe"},
     {u"\\Windows\\Long_CAMERA.lnk", u"\\Windows\\tappad.exe"},
     {u"\\Windows\\Long_POC.lnk", u"\\Windows\\ctlpnl.exe"},

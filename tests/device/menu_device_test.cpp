@@ -126,6 +126,18 @@ TEST_F(MenuDevice, PopupItemsAreChosenByTapOnPocketPcAndByKeysOnSmartphone) {
     EXPECT_EQ(phone.line(), "popup chose 3");
 }
 
+TEST_F(MenuDevice, APopupClosesWhenAnotherProgramComesToTheFront) {
+    start("PocketPC", "240x320");
+    MenuHelper notes("Notes");
+    EXPECT_EQ(notes.ask("popup 20 60"), "init 0x0000");
+    EXPECT_EQ(notes.line(), "popup open");
+    key("start");
+    EXPECT_EQ(notes.line(), "popup chose 0");
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    for (const Listed& w : windows())
+        EXPECT_NE(w.class_name, "PopupMenuWindow") << "the menu left the screen";
+}
+
 TEST_F(MenuDevice, NavigateBackBringsForwardTheProgramBeforeElseTheDesktop) {
     start("Smartphone", "176x220");
     MenuHelper first("First");

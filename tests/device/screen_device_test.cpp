@@ -169,6 +169,18 @@ TEST_F(ScreenDevice, SyncGivesUpOnAProgramThatStopsTakingMessagesAndNamesIt) {
         << sync.err;
 }
 
+TEST_F(ScreenDevice, SyncAsksAProgramFromItsHelloOnAndItAnswers) {
+    // A program starting while a sync runs: it is asked as soon as the device knows it.
+    SteeredProcess starting(TALKMESH_TEST_SCREEN_HELPER_BIN,
+                            {"0", "0", "50", "50", "FFFFFF", "pause-at-join"});
+    ASSERT_EQ(starting.line(), "joined");
+    const Finished sync = devicectl({"sync", "5"});
+    EXPECT_EQ(sync.exit_code, 0) << sync.err;
+    starting.tell("go");
+    EXPECT_EQ(starting.line(), "ready");
+    EXPECT_EQ(devicectl({"sync", "5"}).exit_code, 0);
+}
+
 TEST_F(ScreenDevice, SyncCountsAWindowThreadWaitingOnAnEventAsIdle) {
     Painter window({"0", "0", "50", "50", "FFFFFF"});
     window.tell("wait Go");

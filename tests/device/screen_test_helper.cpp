@@ -6,8 +6,9 @@
 // (repaint), "ok show|hide" (the title bar's OK button), "title TEXT", "hang" (its window thread
 // stops taking messages), "wait NAME" (its window thread waits for the named event, outside its
 // message loop), "quit". Words after the colour: "child" (a child window over the lower
-// half), "topmost" and "noactivate" (the main window's extended styles).
-//   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child] [topmost] [noactivate]
+// half), "topmost" and "noactivate" (the main window's extended styles), "pause-at-join" (says
+// "joined" once the device has taken its hello and waits for a line before making its windows).
+//   screen_test_helper X Y WIDTH HEIGHT RRGGBB [child] [topmost] [noactivate] [pause-at-join]
 #include "tests/device/helper_input.h"
 
 #include "platform/gdi.h"
@@ -15,6 +16,7 @@
 #include "platform/kernel.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "platform/window_test_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +165,14 @@ int main(int argc, char** argv) {
     const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
     const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
     g_colour = colour_of(argv[5]);
+    for (int i = 6; i < argc; ++i)
+        if (std::string(argv[i]) == "pause-at-join")
+            PlatformTest_AfterWindowHello([] {
+                say("joined");
+                char line[16];
+                if (!std::fgets(line, sizeof line, stdin))
+                    std::exit(1);
+            });
     WNDCLASSW wc{};
     wc.lpfnWndProc = window_proc;
     wc.lpszClassName = u"ScreenTestWindow";

@@ -53,24 +53,25 @@ protected:
 
 TEST_F(ShellStart, StartMenuOpensByTapAndByKeyAndItsChoiceStartsItsTarget) {
     start("PocketPC", "240x320");
-    // By tap on the start mark: the entries sorted by name, a tap on the second.
-    ASSERT_EQ(devicectl({"tap", "10", "10"}).exit_code, 0);
-    settle();
-    EXPECT_EQ(front_class(), "StartMenuWindow");
-    ASSERT_EQ(devicectl({"tap", "60", "66"}).exit_code, 0);
-    settle();
+    // By tap on the start mark, then on an entry.
+    tap_start_menu_entry("Settings");
+    ASSERT_TRUE(eventually([] { return front_title() == "Settings"; }));
     EXPECT_EQ(started_programs(), std::vector<std::string>{"\\Windows\\ctlpnl.exe"});
 
-    // By the Start key, the first entry chosen: Back closes it, Down twice and Enter open the
-    // third.
+    // By the Start key, the first entry chosen: Back closes it, Down to an entry and Enter open
+    // it.
     ASSERT_EQ(devicectl({"key", "start"}).exit_code, 0);
     settle();
     EXPECT_EQ(front_class(), "StartMenuWindow");
     ASSERT_EQ(devicectl({"key", "back"}).exit_code, 0);
     settle();
     EXPECT_NE(front_class(), "StartMenuWindow");
-    for (const char* key : {"start", "down", "down", "enter"})
-        ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "start"}).exit_code, 0);
+    settle();
+    ASSERT_EQ(front_class(), "StartMenuWindow");
+    for (int i = start_menu_row("Tap pad"); i > 0; --i)
+        ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"key", "enter"}).exit_code, 0);
     settle();
     EXPECT_EQ(started_programs(),
               (std::vector<std::string>{"\\Windows\\ctlpnl.exe", "\\Windows\\tappad.exe"}));
@@ -107,6 +108,8 @@ TEST_F(ShellStart, ButtonsRunTheirCommandReadAtThePressAndDevicectlRunOpensAsATa
     for (const char* key : {"app2", "app3", "app5"})
         ASSERT_EQ(devicectl({"key", key}).exit_code, 0);
     ASSERT_EQ(devicectl({"run", "\\Windows\\Start Menu\\Settings.lnk", "x,1,2"}).exit_code, 0);
+    // A sync waits for programs with windows: the last one started may not have its window yet.
+    ASSERT_TRUE(eventually([] { return front_title() == "x,1,2"; }));
     settle();
     EXPECT_EQ(started_programs(),
               (std::vector<std::string>{"\\Windows\\tappad.exe", "\\Windows\\ctlpnl.exe a  \"b c\"",

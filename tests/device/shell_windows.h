@@ -32,6 +32,12 @@ bool eventually(Done done) {
 // `devicectl windows`, topmost first.
 std::vector<Listed> windows();
 
+// The row of the Start menu's entry `name` (the shortcuts of its two folders, by name whatever
+// the case); -1 (and a test failure) when it has none.
+int start_menu_row(const std::string& name);
+// Opens the Start menu by a tap on the start mark and taps its entry `name`, on a 240x320 screen.
+void tap_start_menu_entry(const std::string& name);
+
 // (Re)starts `device` with `options` and the shell, and waits until the shell's windows are up
 // (a fatal test failure when they do not come).
 void start_with_shell(std::optional<RunningDevice>& device, std::vector<std::string> options);

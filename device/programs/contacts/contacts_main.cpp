@@ -1,12 +1,14 @@
 // "Contacts", "\Windows\poutlook.exe": the handheld's contacts in a list with their object ids,
-// and a "Menu" of the menu extensions registered for the Contacts program. Choosing one loads its
-// library and calls its CePimCommand with the selected contact. `--invoke ADDIN ID...` does the
-// same without a window, for the add-in registered as ADDIN and the ids given.
+// chosen by a tap or Up and Down, and on the menu bar's "Menu" (the right soft key) the menu
+// extensions registered for the Contacts program. Choosing one loads its library and calls its
+// CePimCommand with the chosen contact. `--invoke ADDIN ID...` does the same without a window,
+// for the add-in registered as ADDIN and the ids given.
 #include "device/programs/stand_in/stand_in_window.h"
 
 #include "platform/com.h"
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
+#include "platform/gdi_text.h"
 #include "platform/library.h"
 #include "platform/menu.h"
 #include "platform/pim_extension.h"
@@ -14,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,9 +38,13 @@ struct AddIn {
 struct Book {
     std::vector<Contact> contacts;
     int selected = 0; // -1: none
-    RECT menu_button{};
+    int first = 0;    // the contact in the top row
     std::vector<RECT> rows;
+    std::vector<AddIn> add_ins; // as the menu last listed them
 };
+
+// The menu's first add-in item; the others follow.
+constexpr UINT kFirstAddIn = 100;
 
 Book g_book;
 
@@ -138,17 +145,27 @@ std::u16string decimal(std::uint32_t value) {
 void paint(HDC dc, const RECT& client) {
     stand_in::PagePainter page(dc, client, u"Contacts");
     g_book.rows.clear();
+    // The rows that fit, scrolled so that the chosen contact is among them.
+    const int fit = std::max(1, int(client.bottom - page.top) / page.row);
+    if (g_book.selected >= 0 && g_book.selected < g_book.first)
+        g_book.first = g_book.selected;
+    if (g_book.selected >= g_book.first + fit)
+        g_book.first = g_book.selected - fit + 1;
     int top = page.top;
-    const int bottom = client.bottom - page.row - 2 * page.margin;
-    for (std::size_t i = 0; i < g_book.contacts.size() && top + page.row <= bottom; ++i) {
+    for (std::size_t i = std::size_t(g_book.first);
+         i < g_book.contacts.size() && top + page.row <= client.bottom; ++i) {
         const RECT row{page.left, top, page.right, top + page.row};
         if (int(i) == g_book.selected)
             stand_in::fill(dc, row, RGB(0xC8, 0xDC, 0xF8));
         const Contact& c = g_book.contacts[i];
-        page.text(c.name, RECT{row.left + page.margin / 2, row.top, row.right, row.bottom},
+        const std::u16string id = u"#" + decimal(std::uint32_t(c.oid));
+        SIZE id_size{};
+        GetTextExtentPoint32W(dc, id.c_str(), int(id.size()), &id_size);
+        const int id_left = row.right - page.margin / 2 - id_size.cx;
+        page.text(c.name,
+                  RECT{row.left + page.margin / 2, row.top, id_left - page.margin / 2, row.bottom},
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-        page.text(u"#" + decimal(std::uint32_t(c.oid)),
-                  RECT{row.left, row.top, row.right - page.margin / 2, row.bottom},
+        page.text(id, RECT{id_left, row.top, row.right - page.margin / 2, row.bottom},
                   DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         g_book.rows.push_back(row);
         top += page.row;
@@ -156,39 +173,29 @@ void paint(HDC dc, const RECT& client) {
     if (g_book.contacts.empty())
         page.text(u"No contacts", RECT{page.left, page.top, page.right, page.top + page.row},
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    const int width = 3 * page.row;
-    g_book.menu_button = RECT{page.left, client.bottom - page.margin - page.row, page.left + width,
-                              client.bottom - page.margin};
-    stand_in::draw_button(dc, g_book.menu_button, u"Menu", true);
 }
 
-void open_menu() {
-    const std::vector<AddIn> add_ins = read_add_ins();
-    HWND window = GetActiveWindow();
-    HMENU menu = CreatePopupMenu();
-    for (std::size_t i = 0; i < add_ins.size(); ++i)
-        AppendMenuW(menu, MF_STRING | (g_book.selected < 0 ? MF_GRAYED : 0), i + 1,
-                    add_ins[i].menu.c_str());
-    if (add_ins.empty())
+// The menu's items: one per add-in, greyed while no contact is chosen.
+void list_menu(HMENU menu) {
+    g_book.add_ins = read_add_ins();
+    for (std::size_t i = 0; i < g_book.add_ins.size(); ++i)
+        AppendMenuW(menu, MF_STRING | (g_book.selected < 0 ? MF_GRAYED : 0), kFirstAddIn + i,
+                    g_book.add_ins[i].menu.c_str());
+    if (g_book.add_ins.empty())
         AppendMenuW(menu, MF_STRING | MF_GRAYED, 0, u"(no extensions)");
-    POINT at{g_book.menu_button.left, g_book.menu_button.top};
-    ClientToScreen(window, &at);
-    const int chosen = TrackPopupMenuEx(menu, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, at.x,
-                                        at.y, window, nullptr);
-    DestroyMenu(menu);
-    if (chosen > 0 && std::size_t(chosen) <= add_ins.size() && g_book.selected >= 0)
-        invoke(window, add_ins[chosen - 1],
+}
+
+void command(UINT id) {
+    const std::size_t index = id - kFirstAddIn;
+    if (id >= kFirstAddIn && index < g_book.add_ins.size() && g_book.selected >= 0)
+        invoke(GetActiveWindow(), g_book.add_ins[index],
                {std::uint32_t(g_book.contacts[std::size_t(g_book.selected)].oid)});
 }
 
 void tap(POINT at) {
-    if (stand_in::inside(g_book.menu_button, at)) {
-        open_menu();
-        return;
-    }
     for (std::size_t i = 0; i < g_book.rows.size(); ++i)
         if (stand_in::inside(g_book.rows[i], at))
-            g_book.selected = int(i);
+            g_book.selected = g_book.first + int(i);
 }
 
 bool key(UINT virtual_key) {
@@ -197,8 +204,6 @@ bool key(UINT virtual_key) {
         ++g_book.selected;
     else if (virtual_key == VK_UP && g_book.selected > 0)
         --g_book.selected;
-    else if (virtual_key == VK_F1 || virtual_key == VK_RETURN)
-        open_menu();
     else
         return false;
     return true;
@@ -249,7 +254,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
     CoInitializeEx(nullptr, 0);
     g_book.contacts = read_contacts();
     g_book.selected = g_book.contacts.empty() ? -1 : 0;
-    const int exit_code = stand_in::run_page(stand_in::Page{u"Contacts", paint, tap, key});
+    const int exit_code =
+        stand_in::run_page(stand_in::Page{u"Contacts", paint, tap, key, list_menu, command});
     CoUninitialize();
     return exit_code;
 }

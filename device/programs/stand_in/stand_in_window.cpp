@@ -6,7 +6,10 @@
 #include "platform/gdi_text.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
+#include "platform/menu.h"
+#include "platform/menubar.h"
 #include "platform/message.h"
+#include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -27,6 +30,29 @@ struct Texts {
 
 Texts g_texts;
 Page g_page;
+
+// The menu bar: an empty left soft key and "Menu"; the page's own commands come after these.
+constexpr UINT kMenuBar = 1;
+constexpr int kLeftKey = 40000;
+constexpr int kMenuKey = 40001;
+constexpr UINT kFirstPageCommand = 100;
+
+bool make_menu_bar(HWND window, HINSTANCE instance) {
+    // The dropdown holds one item until the page lists its own.
+    static const MENUBAR_ITEM kUntilOpened[] = {{MF_STRING | MF_GRAYED, 0, u""}};
+    static const MENUBAR_BUTTON kKeys[] = {
+        {I_IMAGENONE, kLeftKey, 0, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, u"", nullptr, 0},
+        {I_IMAGENONE, kMenuKey, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, u"Menu",
+         kUntilOpened, 1}};
+    if (!RegisterMenuBarResource(instance, kMenuBar, kKeys, 2))
+        return false;
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = window;
+    info.nToolBarId = kMenuBar;
+    info.hInstRes = instance;
+    return SHCreateMenuBar(&info) != FALSE;
+}
 
 void paint_texts(HDC dc, const RECT& client) {
     const PagePainter page(dc, client, g_texts.heading);
@@ -74,9 +100,22 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         break;
     case WM_ERASEBKGND:
         return 1;
+    case WM_INITMENUPOPUP:
+        if (g_page.menu && LOWORD(lparam) == kMenuKey) {
+            HMENU popup = reinterpret_cast<HMENU>(wparam);
+            while (GetMenuItemCount(popup) > 0)
+                DeleteMenu(popup, 0, MF_BYPOSITION);
+            g_page.menu(popup);
+        }
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == IDOK) {
             DestroyWindow(window);
+            return 0;
+        }
+        if (g_page.command && LOWORD(wparam) >= kFirstPageCommand && LOWORD(wparam) < kLeftKey) {
+            g_page.command(LOWORD(wparam));
+            InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
         break;
@@ -167,6 +206,8 @@ int run_page(const Page& page) {
     if (!window)
         return 1;
     SHDoneButton(window, SHDB_SHOW);
+    if (page.menu && !make_menu_bar(window, instance))
+        return 1;
     SetForegroundWindow(window);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

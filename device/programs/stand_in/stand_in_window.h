@@ -16,6 +16,11 @@ struct Page {
     // What a key does, true when the page took it (it is painted again then); other keys, and
     // every key without a handler, go on to the window's default handling.
     bool (*key)(UINT virtual_key) = nullptr;
+    // A menu bar with "Menu" on the right soft key: its items are listed afresh each time it
+    // opens, with commands from 100 to 39999, and a chosen item's command goes to `command`
+    // (the page is painted again after it). No `menu`: no menu bar.
+    void (*menu)(HMENU popup) = nullptr;
+    void (*command)(UINT id) = nullptr;
 };
 
 // Drawing shared by the pages: the size unit (the screen's dots per inch, 96 or 192), a filled

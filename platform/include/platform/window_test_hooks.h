@@ -15,3 +15,6 @@ PLATFORM_API void PlatformTest_Char(WCHAR character);
 PLATFORM_API void PlatformTest_Composition(LPCWSTR text);
 // The screen of the in-process window server (240 x 320 until set).
 PLATFORM_API void PlatformTest_SetScreenSize(int width, int height);
+// Calls `joined` in a program's first use of the device's windows, once the device has taken its
+// hello and before any of its windows exists.
+PLATFORM_API void PlatformTest_AfterWindowHello(void (*joined)());

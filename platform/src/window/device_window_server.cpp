@@ -11,8 +11,10 @@
 #include "../kernel/clock.h"
 #include "engine.h"
 #include "platform/kernel.h"
+#include "platform/window_test_hooks.h"
 #include "window_wire.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -23,6 +25,9 @@ namespace {
 namespace ww = platform::window_wire;
 using device::Connection;
 using device::Frame;
+
+// A test's call once the device has taken the hello.
+std::atomic<void (*)()> g_after_hello{nullptr};
 
 std::uint32_t wire_handle(HWND hwnd) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd));
@@ -82,8 +87,11 @@ private:
 
 class DeviceWindowServer final : public WindowServer {
 public:
-    DeviceWindowServer(std::shared_ptr<Connection> connection, std::uint32_t space)
-        : connection_(std::move(connection)), space_(space) {}
+    explicit DeviceWindowServer(std::shared_ptr<Connection> connection)
+        : connection_(std::move(connection)) {}
+
+    // The device's answer to the hello; no window of this process exists before it is set.
+    void set_space(std::uint32_t space) { space_ = space; }
 
     bool add_top_level(HWND window, const TopLevelInfo& info) override {
         wire::Writer w(ww::kWindowAdd, connection_->next_request_id());
@@ -566,7 +574,7 @@ private:
     }
 
     std::shared_ptr<Connection> connection_;
-    const std::uint32_t space_;
+    std::atomic<std::uint32_t> space_{0};
     // Guarded by the engine's lock.
     std::map<std::uint32_t, std::shared_ptr<Call>> calls_;
     std::uint32_t next_call_ = 1;
@@ -578,6 +586,12 @@ WindowServer* connect_device_server() {
     std::shared_ptr<Connection> c = device::acquire_connection(false);
     if (!c)
         return nullptr;
+    // The connection's use is kept for good: the process's windows live in the device. Its
+    // events are taken before the hello: from the hello on the device counts this process in
+    // (a sync round asks it), and an event without a taker would be lost.
+    auto* s = new DeviceWindowServer(c);
+    device::register_async_kind(ww::kWindowEvent, [s](Frame& f) { s->on_event(f); });
+    device::register_async_kind(ww::kMessageResult, [s](Frame& f) { s->on_result(f); });
     wire::Writer hello(ww::kWindowHello, c->next_request_id());
     Frame reply = c->request(static_cast<wire::Type>(ww::kWindowHello), hello);
     wire::Reader r = reply.reader();
@@ -585,17 +599,20 @@ WindowServer* connect_device_server() {
     std::uint32_t first_generation = r.u32();
     if (!r.done())
         device::device_lost(c->root(), "the device sent a malformed window frame");
+    if (void (*joined)() = g_after_hello.load())
+        joined();
     // With every handle space taken the device refuses this process's top-level windows, so
     // making one fails where the program sees it; the windows of others are still there to see.
     if (space != 0) {
         Lock lock(engine_mutex());
         engine().set_handle_space(space, first_generation);
     }
-    // The connection's use is kept for good: the process's windows live in the device.
-    auto* s = new DeviceWindowServer(c, space);
-    device::register_async_kind(ww::kWindowEvent, [s](Frame& f) { s->on_event(f); });
-    device::register_async_kind(ww::kMessageResult, [s](Frame& f) { s->on_result(f); });
+    s->set_space(space);
     return s;
 }
 
 } // namespace platform::window
+
+void PlatformTest_AfterWindowHello(void (*joined)()) {
+    platform::window::g_after_hello.store(joined);
+}

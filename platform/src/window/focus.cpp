@@ -2,6 +2,7 @@
 //
 // The focus, the capture and the active window belong to a thread; the foreground window belongs
 // to the window server. Activation always runs on the thread of the window being activated.
+#include "../menu/track.h"
 #include "engine.h"
 #include "platform/kernel.h"
 
@@ -84,9 +85,12 @@ void activate(HWND top, WORD state) {
         bring_owned_forward(top);
     } else if (old && server().foreground() == old)
         server().set_foreground(nullptr);
-    if (old && IsWindow(old))
+    if (old && IsWindow(old)) {
+        // A popup menu of the window going to the back closes, as if dismissed.
+        platform::menu::cancel_popup(old);
         send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimized(old) ? 1 : 0),
              reinterpret_cast<LPARAM>(top));
+    }
     if (!top) {
         set_focus_window(nullptr);
         return;
