@@ -28,7 +28,7 @@ void PlaceholderPage::say_not_built() {
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", 0), recognition_page_(this, u"panelRecognizing", 0),
-      commands_page_(this, u"panelCommands", u"frmMessage"),
+      commands_page_(this, u"panelCommands", 0),
       settings_page_(this, u"panelSettings", u"labAutoRun") {
     show_panel(main_page());
 }
@@ -37,8 +37,7 @@ FormMain::~FormMain() = default;
 
 void FormMain::reload_from_skin() {
     ui::Form::reload_from_skin();
-    for (PlaceholderPage* page : {&commands_page_, &settings_page_})
-        page->say_not_built();
+    settings_page_.say_not_built();
     // The skin's texts replaced the listening state the main page showed.
     std::int32_t event = EVENT_MAGIC_STATE;
     main_page_.on_event(event);
@@ -96,7 +95,19 @@ void FormMain::load_skin_for_screen() {
 }
 
 void FormMain::on_command_line(const std::u16string& text) {
+    if (commands_page_.handing_over()) {
+        kept_lines_.push_back(text);
+        kept_lines_timer_.start(0);
+        return;
+    }
     process_command_string(*this, text);
+}
+
+void FormMain::on_timer(os::Timer&) {
+    std::vector<std::u16string> lines;
+    lines.swap(kept_lines_);
+    for (const std::u16string& line : lines)
+        on_command_line(line);
 }
 
 void process_command_string(FormMain& form, const std::u16string& raw) {
@@ -119,9 +130,8 @@ void process_command_string(FormMain& form, const std::u16string& raw) {
         form.show_panel(form.commands_page());
         document.selected_type = TYPE_CONTACT;
         document.build_available();
-        // The commands list that selects the contact's row comes with the commands page.
         if (line.has_contact_id)
-            os::log_stream() << u"process_command_string contact " << int(line.contact_id) << u"\n";
+            form.commands_page().select_contact(line.contact_id);
         break;
     case CommandLineAction::Front:
         break;

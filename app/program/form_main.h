@@ -2,9 +2,11 @@
 // The main form: the menu control and the four pages, one visible at a time, switched by the
 // page commands; it ends only through "Exit". Lines handed over by a later start are carried out
 // here as they come.
+#include "app/pages/commands_panel.h"
 #include "app/pages/main_panel.h"
 #include "app/pages/recognizing_panel.h"
 
+#include "foundation/timer.h"
 #include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
 #include "ui/forms/form.h"
@@ -12,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A page that is not built yet: its panel with a line saying so.
 class PlaceholderPage {
@@ -28,7 +31,7 @@ private:
     std::unique_ptr<ui::ControlFrame> frame_;
 };
 
-class FormMain : public ui::Form {
+class FormMain : public ui::Form, public os::TimerListener {
 public:
     explicit FormMain(ui::Properties* properties);
     ~FormMain() override;
@@ -40,11 +43,15 @@ public:
     bool can_close() override { return exit_chosen_; }
     void reload_from_skin() override;
     void on_copy_data(const std::u16string& text) override { on_command_line(text); }
+    // While the commands page waits for the macro recorder, a line is kept and carried out
+    // after the wait.
     void on_command_line(const std::u16string& text);
+    // Carries out the lines kept during a wait.
+    void on_timer(os::Timer& timer) override;
 
     MainPanel& main_page() { return main_page_; }
     RecognizingPanel& recognition_page() { return recognition_page_; }
-    ui::ControlPanel& commands_page() { return commands_page_.panel(); }
+    CommandsPanel& commands_page() { return commands_page_; }
     ui::ControlPanel& settings_page() { return settings_page_.panel(); }
     bool exit_chosen() const { return exit_chosen_; }
     // The page "Recognize" comes back to when the recognition ends.
@@ -59,9 +66,11 @@ private:
     MainPanel main_page_;
     // Registers with the Document as it is built: the Document exists before the form.
     RecognizingPanel recognition_page_;
-    PlaceholderPage commands_page_;
+    CommandsPanel commands_page_;
     PlaceholderPage settings_page_;
     bool exit_chosen_ = false;
+    std::vector<std::u16string> kept_lines_;
+    os::Timer kept_lines_timer_{this};
 };
 
 // Carries a command line out on the running program: the Document and the main form exist.
