@@ -285,9 +285,7 @@ bool CommandsPanel::hand_over_macro(Command& copy) {
     }
     if (main)
         main->minimize();
-    handing_over_ = true;
     const bool ended = wait_for_recorder(end, info.hProcess);
-    handing_over_ = false;
     if (info.hProcess)
         CloseHandle(info.hProcess);
     CloseHandle(end);
@@ -313,8 +311,8 @@ bool CommandsPanel::wait_for_recorder(HANDLE end_event, HANDLE process) {
     for (;;) {
         if (WaitForSingleObject(end_event, kHandOverSliceMs) == WAIT_OBJECT_0)
             return true;
-        // Lines other programs send (a launcher's hand-over) are answered meanwhile; the form
-        // carries them out once the wait is over.
+        // Messages other programs send (a launcher's hand-over) are answered meanwhile; the form
+        // keeps a line it receives and carries it out from its message loop, after the wait.
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
         if (!macro_recorder_alive(process))

@@ -52,8 +52,6 @@ public:
     void show_tip(ui::Point point, const std::u16string& text);
     // A tap at the point (form coordinates) on the current row; (0, 0) stands for the row itself.
     void on_item_tap(ui::Point point);
-    // While the recorder has the device, the page waits and must not be reentered.
-    bool handing_over() const { return handing_over_; }
     os::Timer& progress_timer() { return progress_timer_; }
 
     // Recording that makes no progress for this many ticks (5 s) ends untrained.
@@ -89,7 +87,6 @@ private:
     os::Timer progress_timer_;
     double last_progress_ = 0.0;
     int stalled_ticks_ = 0;
-    bool handing_over_ = false;
 };
 
 // Whether the recorder runs: the process started for it, or the resident holding its mutex.

@@ -95,19 +95,7 @@ void FormMain::load_skin_for_screen() {
 }
 
 void FormMain::on_command_line(const std::u16string& text) {
-    if (commands_page_.handing_over()) {
-        kept_lines_.push_back(text);
-        kept_lines_timer_.start(0);
-        return;
-    }
     process_command_string(*this, text);
-}
-
-void FormMain::on_timer(os::Timer&) {
-    std::vector<std::u16string> lines;
-    lines.swap(kept_lines_);
-    for (const std::u16string& line : lines)
-        on_command_line(line);
 }
 
 void process_command_string(FormMain& form, const std::u16string& raw) {

@@ -6,7 +6,6 @@
 #include "app/pages/main_panel.h"
 #include "app/pages/recognizing_panel.h"
 
-#include "foundation/timer.h"
 #include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
 #include "ui/forms/form.h"
@@ -14,7 +13,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // A page that is not built yet: its panel with a line saying so.
 class PlaceholderPage {
@@ -31,7 +29,7 @@ private:
     std::unique_ptr<ui::ControlFrame> frame_;
 };
 
-class FormMain : public ui::Form, public os::TimerListener {
+class FormMain : public ui::Form {
 public:
     explicit FormMain(ui::Properties* properties);
     ~FormMain() override;
@@ -43,11 +41,7 @@ public:
     bool can_close() override { return exit_chosen_; }
     void reload_from_skin() override;
     void on_copy_data(const std::u16string& text) override { on_command_line(text); }
-    // While the commands page waits for the macro recorder, a line is kept and carried out
-    // after the wait.
     void on_command_line(const std::u16string& text);
-    // Carries out the lines kept during a wait.
-    void on_timer(os::Timer& timer) override;
 
     MainPanel& main_page() { return main_page_; }
     RecognizingPanel& recognition_page() { return recognition_page_; }
@@ -69,8 +63,6 @@ private:
     CommandsPanel commands_page_;
     PlaceholderPage settings_page_;
     bool exit_chosen_ = false;
-    std::vector<std::u16string> kept_lines_;
-    os::Timer kept_lines_timer_{this};
 };
 
 // Carries a command line out on the running program: the Document and the main form exist.

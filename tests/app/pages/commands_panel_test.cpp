@@ -269,7 +269,6 @@ TEST_F(CommandsPage, ANewMacroWithoutTheRecorderOffersItsInstallationAndLeavesTh
     EXPECT_EQ(std::u16string(text),
               u"The macro recorder Stepcaster is not installed. Install it now?");
     EXPECT_EQ(rebuilds.count, 0);
-    EXPECT_FALSE(page_->handing_over());
 }
 
 TEST_F(CommandsPage, AnEmptyListDisablesTheButtonsAndOkGoesBackToTheMainPage) {
