@@ -101,6 +101,8 @@ TEST_F(CommandsHandOverDevice, ARecorderThatDiesBeforeTheEndIsACancelledAttempt)
     plan("die 300");
     new_macro();
     EXPECT_TRUE(current().link.empty()) << "the new-macro entry stays selected";
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"ZarniStepcasterEndEvent"), nullptr)
+        << "the page let go of the end event";
     // The page answers again.
     page().cmbType.set_current_index(TYPE_MAGIC);
     EXPECT_EQ(document_->selected_type, TYPE_MAGIC);
