@@ -5,6 +5,7 @@
 #include "app/pages/commands_panel.h"
 
 #include "tests/app/document/document_fixture.h"
+#include "tests/app/pages/page_owner.h"
 #include "tests/voice/spoken_words.h"
 
 #include "foundation/registry.h"
@@ -31,18 +32,6 @@ class Rebuilds : public DocumentObserver {
 public:
     void on_event(std::int32_t& event) override { count += event == EVENT_COMMANDS_CHANGED; }
     int count = 0;
-};
-
-class MainOwner : public ui::ControlEvents {
-public:
-    bool on_command(const std::u16string& command) override {
-        commands.push_back(command);
-        return true;
-    }
-    std::vector<std::u16string> commands;
-
-protected:
-    ControlEvents* event_target() const override { return nullptr; }
 };
 
 class CommandsPage : public app_test::DocumentTest {
@@ -83,7 +72,7 @@ protected:
     }
     bool exists(const std::u16string& path) { return std::filesystem::exists(host_path(path)); }
 
-    MainOwner owner_;
+    app_test::PageOwner owner_;
     std::unique_ptr<ui::Form> form_;
     std::unique_ptr<CommandsPanel> page_;
 };
