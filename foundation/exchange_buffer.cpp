@@ -30,28 +30,34 @@ void ExchangeBuffer::open(const char16_t* name, DWORD size) {
     CloseHandle(mapping);
 }
 
-bool ExchangeBuffer::read(void* buffer, DWORD capacity) const {
+bool ExchangeBuffer::stored_count(std::uint32_t& count) const {
     if (!view_ || size_ < 4)
         return false;
     const auto* in = static_cast<const unsigned char*>(view_);
-    std::uint32_t count = 0;
+    count = 0;
     for (int i = 0; i < 4; ++i)
         count |= std::uint32_t(in[i]) << (8 * i);
     // The recorder writes whole UTF-16 names: anything else is no name.
-    if (count == 0 || count % 2 != 0 || count > capacity || count > kExchangeTextSize ||
-        4 + std::size_t(count) > size_)
+    return count != 0 && count % 2 == 0 && count <= kExchangeTextSize &&
+           4 + std::size_t(count) <= size_;
+}
+
+bool ExchangeBuffer::read(void* buffer, DWORD capacity) const {
+    std::uint32_t count = 0;
+    if (!stored_count(count) || count > capacity)
         return false;
-    std::memcpy(buffer, in + 4, count);
+    std::memcpy(buffer, static_cast<const unsigned char*>(view_) + 4, count);
     return true;
 }
 
 std::u16string ExchangeBuffer::read_name() const {
-    unsigned char bytes[kExchangeSize] = {};
-    if (!read(bytes, kExchangeSize))
+    std::uint32_t count = 0;
+    if (!stored_count(count))
         return u"";
-    std::u16string name;
-    for (std::size_t i = 0; i + 1 < kExchangeSize && (bytes[i] || bytes[i + 1]); i += 2)
-        name += char16_t(bytes[i] | (bytes[i + 1] << 8));
+    const auto* in = static_cast<const unsigned char*>(view_) + 4;
+    std::u16string name(count / 2, u'\0');
+    for (std::size_t i = 0; i < name.size(); ++i)
+        name[i] = char16_t(in[2 * i] | (in[2 * i + 1] << 8));
     return name;
 }
 

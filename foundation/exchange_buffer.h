@@ -5,6 +5,7 @@
 // needs a lock.
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
 
 namespace os {
@@ -30,14 +31,16 @@ public:
     // Copies the stored text into `buffer`, adding no terminator. False without a view, or for a
     // count the block or the buffer cannot hold; a count of 0 or an odd one names nothing.
     bool read(void* buffer, DWORD capacity) const;
-    // The stored name; empty when read refuses the block.
+    // The stored name, every character the count holds; empty when read refuses the block.
     std::u16string read_name() const;
     // False without a view or for a name the block cannot hold.
     bool write(const std::u16string& name);
     void close();
-    bool is_open() const { return view_ != nullptr; }
 
 private:
+    // The stored count, when it names a whole name the block holds.
+    bool stored_count(std::uint32_t& count) const;
+
     void* view_ = nullptr;
     DWORD size_ = 0;
 };

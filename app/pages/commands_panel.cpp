@@ -19,12 +19,15 @@
 
 namespace {
 
+// The recorder's objects the hand-over meets.
+constexpr const char16_t* kRecorderEndEvent = u"ZarniStepcasterEndEvent";
+constexpr const char16_t* kRecorderMutex = u"ZarniStepcasterMutex";
+
 Document& document() {
     return *Document::instance();
 }
 
-} // namespace
-
+// Whether the recorder runs: the process started for it, or the resident holding its mutex.
 bool macro_recorder_alive(HANDLE process) {
     if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
         return true;
@@ -35,6 +38,8 @@ bool macro_recorder_alive(HANDLE process) {
     CloseHandle(mutex);
     return true;
 }
+
+} // namespace
 
 CommandsPanel::CommandsPanel(ui::ControlContainer* form, const std::u16string& name, int kind)
     : ControlPanel(form, name, kind), ok_item(container(), u"Ok", u":)", 0, u"#smartphone_ok#"),

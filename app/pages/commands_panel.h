@@ -20,10 +20,6 @@
 #include <cstdint>
 #include <string>
 
-// The recorder's objects the hand-over meets.
-inline constexpr const char16_t* kRecorderEndEvent = u"ZarniStepcasterEndEvent";
-inline constexpr const char16_t* kRecorderMutex = u"ZarniStepcasterMutex";
-
 class CommandsPanel : public ui::ControlPanel, public os::TimerListener {
 public:
     // There must be a Document.
@@ -88,6 +84,3 @@ private:
     double last_progress_ = 0.0;
     int stalled_ticks_ = 0;
 };
-
-// Whether the recorder runs: the process started for it, or the resident holding its mutex.
-bool macro_recorder_alive(HANDLE process);

@@ -172,10 +172,13 @@ TEST_F(CommandsHandOverDevice, TheExchangeBlockGivesAWholeNameAndRefusesBadCount
         if (c.read)
             EXPECT_EQ(std::memcmp(buffer, view + 4, c.count), 0);
     }
-    // 258 characters: the longest name, read whole.
+    // 258 characters: the longest name, read whole; a zero inside is kept for the name check.
     const std::u16string longest(258, u'm');
     ASSERT_TRUE(block.write(longest));
     EXPECT_EQ(block.read_name(), longest);
+    const std::u16string zero(u"Wa\0lk", 5);
+    ASSERT_TRUE(block.write(zero));
+    EXPECT_EQ(block.read_name(), zero);
     UnmapViewOfFile(view);
     CloseHandle(mapping);
 }
