@@ -1,11 +1,11 @@
 #include "recorder/macro_names.h"
 
+#include "foundation/exchange_buffer.h"
+
 namespace stepcaster {
 
 bool usable_macro_name(const std::u16string& folder, const std::u16string& name) {
-    if (name.empty() || name.size() > kMaxNameInBlock || name.find(u"..") != std::u16string::npos)
-        return false;
-    if (name.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos)
+    if (!os::is_plain_macro_name(name))
         return false;
     return macro_path(folder, name).size() <= kMaxPathLength;
 }

@@ -4,13 +4,11 @@
 
 namespace stepcaster {
 
-// The longest name the exchange block carries.
-inline constexpr std::size_t kMaxNameInBlock = 258;
 // The longest path the platform takes, without its terminator.
 inline constexpr std::size_t kMaxPathLength = 259;
 
-// A name that makes a file in `folder` (with its trailing "\"): not empty, without
-// \ / : * ? " < > | or "..", short enough for the block and for "<folder><name>.zsc".
+// A plain macro name (os::is_plain_macro_name) short enough for "<folder><name>.zsc"; `folder`
+// has its trailing "\".
 bool usable_macro_name(const std::u16string& folder, const std::u16string& name);
 
 // The name a replay's command line gives: one pair of enclosing quotes is dropped.

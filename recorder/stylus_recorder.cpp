@@ -130,7 +130,9 @@ std::optional<Macro> load_macro(const std::u16string& folder, const std::u16stri
     return macro;
 }
 
-StylusRecorder::StylusRecorder() : exchange_(u"ZarniStepcaster_ExchangeBuffer", kExchangeSize) {}
+StylusRecorder::StylusRecorder() {
+    exchange_.open(os::kExchangeName, os::kExchangeSize);
+}
 
 bool StylusRecorder::record_session() {
     if (MessageBoxW(nullptr, kSetUp, kTitle, MB_OKCANCEL | MB_SETFOREGROUND | MB_TOPMOST) != IDOK)
@@ -171,7 +173,7 @@ bool StylusRecorder::save_macro() {
     const std::u16string command = u"\"" + std::u16string(own) + u"\" \"" + name + u"\"";
     if (!SHCreateShortcut(shortcut.c_str(), command.c_str()))
         return false;
-    return exchange_.write(name) == 1;
+    return exchange_.write(name);
 }
 
 bool StylusRecorder::play(const std::u16string& command_line) {

@@ -1,9 +1,10 @@
 #pragma once
 // One recorder: it records a macro over the program in front and saves it with its shortcut and
 // the name hand-over, or replays a saved macro.
-#include "recorder/exchange_buffer.h"
 #include "recorder/macro_file.h"
 #include "recorder/macro_recording.h"
+
+#include "foundation/exchange_buffer.h"
 
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ private:
 
     std::optional<std::u16string> target_;
     MacroRecording recording_;
-    ExchangeBuffer exchange_;
+    os::ExchangeBuffer exchange_;
 };
 
 // The recorder's folder: its own program's, with the trailing "\".

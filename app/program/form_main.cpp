@@ -8,28 +8,10 @@
 #include "ui/forms/form_impl.h"
 #include "ui/skin/properties.h"
 
-namespace {
-
-constexpr char16_t kNotBuilt[] = u"This page is not built yet.";
-
-} // namespace
-
-PlaceholderPage::PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
-                                 const std::u16string& frame)
-    : panel_(std::make_unique<ui::ControlPanel>(parent, panel, 0)),
-      frame_(std::make_unique<ui::ControlFrame>(panel_->container(), frame, 0)) {
-    say_not_built();
-}
-
-void PlaceholderPage::say_not_built() {
-    frame_->set_text(kNotBuilt);
-}
-
 FormMain::FormMain(ui::Properties* properties)
     : ui::Form(nullptr, properties, u"FormMain", nullptr), menu_(this, u"menuMain", 0),
       main_page_(this, u"panelMain", 0), recognition_page_(this, u"panelRecognizing", 0),
-      commands_page_(this, u"panelCommands", u"frmMessage"),
-      settings_page_(this, u"panelSettings", 0) {
+      commands_page_(this, u"panelCommands", 0), settings_page_(this, u"panelSettings", 0) {
     show_panel(main_page());
 }
 
@@ -37,7 +19,6 @@ FormMain::~FormMain() = default;
 
 void FormMain::reload_from_skin() {
     ui::Form::reload_from_skin();
-    commands_page_.say_not_built();
     // The skin's texts replaced the listening state the main page showed.
     std::int32_t event = EVENT_MAGIC_STATE;
     main_page_.on_event(event);
@@ -118,9 +99,8 @@ void process_command_string(FormMain& form, const std::u16string& raw) {
         form.show_panel(form.commands_page());
         document.selected_type = TYPE_CONTACT;
         document.build_available();
-        // The commands list that selects the contact's row comes with the commands page.
         if (line.has_contact_id)
-            os::log_stream() << u"process_command_string contact " << int(line.contact_id) << u"\n";
+            form.commands_page().select_contact(line.contact_id);
         break;
     case CommandLineAction::Front:
         break;

@@ -2,32 +2,17 @@
 // The main form: the menu control and the four pages, one visible at a time, switched by the
 // page commands; it ends only through "Exit". Lines handed over by a later start are carried out
 // here as they come.
+#include "app/pages/commands_panel.h"
 #include "app/pages/main_panel.h"
 #include "app/pages/recognizing_panel.h"
 #include "app/pages/settings_panel.h"
 
-#include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
 #include "ui/forms/form.h"
 #include "ui/menus/control_menu_item.h"
 
 #include <memory>
 #include <string>
-
-// A page that is not built yet: its panel with a line saying so.
-class PlaceholderPage {
-public:
-    // `frame` names a label of the page's template that carries the line.
-    PlaceholderPage(ui::ControlContainer* parent, const std::u16string& panel,
-                    const std::u16string& frame);
-    ui::ControlPanel& panel() { return *panel_; }
-    // The line again, after the skin or language gave the label its own text.
-    void say_not_built();
-
-private:
-    std::unique_ptr<ui::ControlPanel> panel_;
-    std::unique_ptr<ui::ControlFrame> frame_;
-};
 
 class FormMain : public ui::Form {
 public:
@@ -45,7 +30,7 @@ public:
 
     MainPanel& main_page() { return main_page_; }
     RecognizingPanel& recognition_page() { return recognition_page_; }
-    ui::ControlPanel& commands_page() { return commands_page_.panel(); }
+    CommandsPanel& commands_page() { return commands_page_; }
     SettingsPanel& settings_page() { return settings_page_; }
     bool exit_chosen() const { return exit_chosen_; }
     // The page "Recognize" comes back to when the recognition ends.
@@ -60,7 +45,7 @@ private:
     MainPanel main_page_;
     // Registers with the Document as it is built: the Document exists before the form.
     RecognizingPanel recognition_page_;
-    PlaceholderPage commands_page_;
+    CommandsPanel commands_page_;
     SettingsPanel settings_page_;
     bool exit_chosen_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "tests/app/document/document_fixture.h"
 #include "tests/app/document/word_tag.h"
+#include "tests/app/pages/page_owner.h"
 #include "tests/ui/draw/paint_fixture.h"
 #include "tests/voice/spoken_words.h"
 
@@ -30,19 +31,6 @@ namespace {
 constexpr int kUtteranceSamples = 48510; // 2.2 s
 constexpr int kLeadInSamples = 4410;     // what the recording drops at its start
 constexpr const char16_t* kOff = u"magic commands/off";
-
-// Where the main form passes the page commands the page raises.
-class MainOwner : public ui::ControlEvents {
-public:
-    bool on_command(const std::u16string& command) override {
-        commands.push_back(command);
-        return true;
-    }
-    std::vector<std::u16string> commands;
-
-protected:
-    ControlEvents* event_target() const override { return nullptr; }
-};
 
 class RecognizingPage : public app_test::DocumentTest {
 protected:
@@ -187,7 +175,7 @@ protected:
         EXPECT_FALSE(document_->is_recording_utterance());
     }
 
-    MainOwner owner_;
+    app_test::PageOwner owner_;
     std::unique_ptr<ui::Form> form_;
     std::unique_ptr<RecognizingPanel> page_;
     std::vector<std::uint8_t> calendar_, hello_;

@@ -321,10 +321,10 @@ TEST_F(SettingsPage, TheTestLanguageChangesEveryPageAtOnce) {
     const std::set<std::u16string> english = values_of(language_table(kEnglish));
     const auto english_shown = [&] {
         std::vector<std::u16string> texts;
-        for (ui::ControlPanel* page :
-             {static_cast<ui::ControlPanel*>(&form_->main_page()),
-              static_cast<ui::ControlPanel*>(&form_->recognition_page()),
-              static_cast<ui::ControlPanel*>(&form_->settings_page()), &form_->commands_page()})
+        for (ui::ControlPanel* page : {static_cast<ui::ControlPanel*>(&form_->main_page()),
+                                       static_cast<ui::ControlPanel*>(&form_->recognition_page()),
+                                       static_cast<ui::ControlPanel*>(&form_->settings_page()),
+                                       static_cast<ui::ControlPanel*>(&form_->commands_page())})
             collect_texts(*page->container(), texts);
         // The entries of the commands page's list.
         for (const Command& entry : document_->available)

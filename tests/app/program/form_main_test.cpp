@@ -148,6 +148,33 @@ TEST_F(FormMainTest, HandedOverLinesSwitchPagesListeningAndTheContactList) {
     EXPECT_TRUE(form_->is_visible());
 }
 
+TEST_F(FormMainTest, AContactLineOpensTheContactsWithTheContactsFirstNumberCurrent) {
+    add_contact(u"Anna", u"0161 496 0000");
+    const std::int32_t bob = add_contact(u"Bob", u"0161 496 0001", u"0161 496 0002");
+    add_contact(u"Carol", u"0161 496 0003");
+    CommandsPanel& page = form_->commands_page();
+    page.cmbType.set_current_index(TYPE_CONTACT);
+    page.listCommands.on_char(u"c");
+    ASSERT_EQ(page.listCommands.rows(), 1) << "a filter the line must clear";
+    form_->on_copy_data(u"contact " + liba::widen(std::to_string(bob)));
+    EXPECT_EQ(shown(), u"Commands");
+    EXPECT_EQ(page.cmbType.current_index(), TYPE_CONTACT);
+    EXPECT_EQ(page.listCommands.rows(), 4);
+    const Command& current = page.listCommands.current_command();
+    EXPECT_EQ(current.id, bob);
+    EXPECT_EQ(current.link, u"0161 496 0002") << "\"Bob home\" comes first in the list";
+
+    // From another type and page, again; an id no contact has selects no row of its own.
+    page.cmbType.set_current_index(TYPE_MAGIC);
+    form_->on_command(u"Main");
+    form_->on_copy_data(u"contact " + liba::widen(std::to_string(bob)));
+    EXPECT_EQ(shown(), u"Commands");
+    EXPECT_EQ(page.cmbType.current_index(), TYPE_CONTACT);
+    EXPECT_EQ(page.listCommands.current_command().id, bob);
+    form_->on_copy_data(u"contact 999999");
+    EXPECT_EQ(page.listCommands.current_row(), 0) << "the rebuilt list's first row";
+}
+
 TEST_F(FormMainTest, AChangedScreenGetsTheSkinsLayoutForItsShapeWithEveryButtonOnIt) {
     RecognizingPanel& page = form_->recognition_page();
     form_->on_command(u"Recognize");
