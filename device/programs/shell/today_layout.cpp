@@ -8,6 +8,9 @@
 namespace shell::today {
 namespace {
 
+// The gap under each item.
+constexpr int kGap = 2;
+
 std::u16string number(long value) {
     std::u16string text;
     bool negative = value < 0;

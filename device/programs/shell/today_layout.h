@@ -3,9 +3,6 @@
 // them kept up to date, and the refresh query that tells the screen an item's height changed.
 namespace shell::today {
 
-// The gap under each item.
-inline constexpr int kGap = 2;
-
 void lay_out();
 // Writes the items' lines to the device's record ("Items").
 void publish();

@@ -1,6 +1,5 @@
 #include "device/programs/shell/today_screen.h"
 
-#include "device/programs/shell/shell_look.h"
 #include "device/programs/shell/today_background.h"
 #include "device/programs/shell/today_items.h"
 #include "device/programs/shell/today_layout.h"
@@ -18,11 +17,11 @@ using namespace today;
 
 constexpr UINT_PTR kRefreshTimer = 0x70D;
 constexpr UINT kRefreshMs = 2000;
-constexpr COLORREF kSelection = RGB(0x34, 0x70, 0xC8);
 // Posted to itself after a rotation, once the Desktop has its new size.
 constexpr WPARAM kRebuild = 0x100;
 
 void load_all() {
+    reset_background();
     load_items();
     lay_out();
 }
@@ -33,15 +32,6 @@ void paint(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     paint_desktop_background(dc, client);
-    Item* item = selected_item();
-    if (item && item->list.selectability == TODAY_SELECTABILITY_SCREEN) {
-        RECT place;
-        GetWindowRect(item->list.hwndCustom, &place);
-        POINT origin{0, 0};
-        ClientToScreen(window, &origin);
-        RECT mark{0, place.bottom - origin.y, client.right, place.bottom - origin.y + kGap};
-        fill_solid(dc, mark, kSelection);
-    }
     EndPaint(window, &ps);
 }
 
@@ -131,6 +121,7 @@ bool TodayScreen::handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lpara
     case WM_DESTROY:
         KillTimer(desktop, kRefreshTimer);
         unload_items();
+        reset_background();
         if (s.ready)
             CloseHandle(s.ready);
         s.ready = nullptr;

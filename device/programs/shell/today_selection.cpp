@@ -31,12 +31,18 @@ void select(int index) {
     Screen& s = screen();
     if (index == s.selected)
         return;
-    if (Item* old = selected_item(); selects_itself(old))
-        SendMessageW(old->list.hwndCustom, WM_TODAYCUSTOM_LOSTSELECTION, 0, 0);
+    // The screen's selection is the background it gives the item, so the item paints again.
+    if (Item* old = selected_item()) {
+        if (selects_itself(old))
+            SendMessageW(old->list.hwndCustom, WM_TODAYCUSTOM_LOSTSELECTION, 0, 0);
+        InvalidateRect(old->list.hwndCustom, nullptr, TRUE);
+    }
     s.selected = selectable(index) ? index : -1;
-    if (Item* now = selected_item(); selects_itself(now))
-        SendMessageW(now->list.hwndCustom, WM_TODAYCUSTOM_RECEIVEDSELECTION, 0, 0);
-    InvalidateRect(s.desktop, nullptr, TRUE);
+    if (Item* now = selected_item()) {
+        if (selects_itself(now))
+            SendMessageW(now->list.hwndCustom, WM_TODAYCUSTOM_RECEIVEDSELECTION, 0, 0);
+        InvalidateRect(now->list.hwndCustom, nullptr, TRUE);
+    }
     publish();
 }
 
