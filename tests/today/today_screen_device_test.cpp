@@ -202,6 +202,28 @@ TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
     ASSERT_TRUE(eventually([&] { return !fs::exists(library); }));
 }
 
+TEST_F(TodayScreenDevice, WithoutAUsableWatermarkTheScreenAndTheItemStandOnThePlainColour) {
+    start_today();
+    // A spot of the Desktop where the watermark shows, and one of the item where only its
+    // translucent panel lies over the background the screen gives it.
+    EXPECT_NE(desktop, 0x4A6A8Cu);
+    const char16_t* const settings[] = {u"", u"\\Windows\\no such picture.bmp",
+                                        u"\\Program Files\\Zarni\\Talkmesh\\English.lng"};
+    for (const char16_t* watermark : settings) {
+        SCOPED_TRACE(
+            std::string(watermark, watermark + std::char_traits<char16_t>::length(watermark)));
+        ASSERT_TRUE(os::reg_write_string(kStateKey, u"Watermark", watermark));
+        ASSERT_EQ(devicectl({"today", "reload"}).exit_code, 0);
+        ASSERT_TRUE(eventually([] { return screenshot().at(200, 250) == 0x4A6A8C; }));
+        // The item made again shows once the screen has its height.
+        EXPECT_TRUE(eventually([] {
+            const std::uint32_t item = screenshot().at(171, 63);
+            return (item & 0xFF) > (0x4A6A8C & 0xFF) && (item & 0xFF) < 0xC0;
+        })) << std::hex
+            << screenshot().at(171, 63);
+    }
+}
+
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
     struct Size {
         const char* screen;
