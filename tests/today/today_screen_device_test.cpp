@@ -206,7 +206,7 @@ TEST_F(TodayScreenDevice, WithoutAUsableWatermarkTheScreenAndTheItemStandOnThePl
     start_today();
     // A spot of the Desktop where the watermark shows, and one of the item where only its
     // translucent panel lies over the background the screen gives it.
-    EXPECT_NE(desktop, 0x4A6A8Cu);
+    EXPECT_NE(screenshot().at(200, 250), 0x4A6A8Cu);
     const char16_t* const settings[] = {u"", u"\\Windows\\no such picture.bmp",
                                         u"\\Program Files\\Zarni\\Talkmesh\\English.lng"};
     for (const char16_t* watermark : settings) {
