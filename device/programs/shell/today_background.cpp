@@ -31,15 +31,6 @@ Background& background() {
     return b;
 }
 
-int screen_dpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi =
-        screen && GetDeviceCaps(screen, LOGPIXELSY) > 0 ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
 std::u16string watermark_path() {
     if (has_state(u"Watermark"))
         return state_text(u"Watermark");
