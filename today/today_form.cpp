@@ -130,6 +130,8 @@ void TodayFormBase::paint(ui::Canvas& canvas, ui::Point area_position, ui::Point
     GetClientRect(window(), &info.rc);
     info.hwnd = window();
     SendMessageW(GetParent(window()), TODAYM_DRAWWATERMARK, 0, LPARAM(&info));
+    // The form's own background goes on the Today screen's, which covered the one painted before.
+    background().paint(canvas, {0, 0}, size());
     ui::Form::paint(canvas, area_position, area_size);
 }
 

@@ -24,7 +24,7 @@ private:
     LRESULT query_refresh(TODAYLISTITEM* item);
 };
 
-// Paints the Today screen's background below the form's own.
+// Paints the Today screen's background below the form's own background and controls.
 class TodayFormBase : public ui::Form {
 public:
     TodayFormBase(std::unique_ptr<FormTodayImpl> impl, ui::Properties* properties);

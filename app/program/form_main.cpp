@@ -88,8 +88,10 @@ void process_command_string(FormMain& form, const std::u16string& raw) {
     case CommandLineAction::Nothing:
         return;
     case CommandLineAction::Recognize:
+        // Handed over by the Today item while the window is hidden, the page must be seen: it
+        // asks the user to speak and to confirm.
         form.on_command(u"Recognize");
-        return;
+        break;
     case CommandLineAction::Magic:
         document.user_wants_magic = line.magic_on;
         document.save_settings();

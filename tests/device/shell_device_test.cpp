@@ -1,6 +1,7 @@
 // The handheld's shell on the device: the Desktop under every window, the title strip on top
 // with the title of the window in front and its OK button, for each platform profile.
 #include "device/png_file.h"
+#include "foundation/registry.h"
 #include "tests/device/painter.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
@@ -22,6 +23,9 @@ constexpr std::uint32_t kDesktop = 0x4A6A8C;
 using ShellDevice = ShellDeviceTest;
 
 TEST_F(ShellDevice, DesktopLiesUnderTheWorkAreaAndTheTitleStripOnTopForEachProfile) {
+    // Pocket PC's Today screen in its plain colour rather than its watermark picture.
+    ASSERT_TRUE(os::reg_write_string(u"HKEY_LOCAL_MACHINE\\Software\\TalkmeshDevice\\Today",
+                                     u"Watermark", u""));
     struct Case {
         std::vector<std::string> options;
         const char* strip_class;

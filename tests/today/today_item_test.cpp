@@ -231,3 +231,21 @@ TEST_F(TodayItem, RefreshShowsThePublishedStateAndTheRunningMarker) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TodayItem, SelectionMessagesShowTheFocusOnTheItemsControls) {
+    install_skin();
+    HWND window = enter(true);
+    ASSERT_NE(window, nullptr);
+    today::TodayForm& form = *today::today_item_instance()->form();
+    ui::Control* program = child(form, u"btnProgram");
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->has_focus());
+    EXPECT_EQ(SendMessageW(window, WM_TODAYCUSTOM_RECEIVEDSELECTION, 0, 0), 1);
+    EXPECT_TRUE(program->has_focus());
+    EXPECT_EQ(SendMessageW(window, WM_TODAYCUSTOM_LOSTSELECTION, 0, 0), 1);
+    EXPECT_FALSE(program->has_focus());
+}
+
+} // namespace

@@ -69,6 +69,13 @@ protected:
         })) << today();
     }
 
+    // The screen as the reference picture shows it, once the item painted what it shows.
+    static void expect_screen_like(const std::string& name) {
+        const Picture expected = read_picture(std::string(TALKMESH_TEST_REFERENCES) + "/" + name);
+        eventually([&] { return differing(screenshot(), expected) <= 60; });
+        expect_like_reference(screenshot(), name, 60);
+    }
+
     // Taps the centre of a control of the item: the item is the first on the screen.
     void tap_item(int x, int scale = 1) {
         int top = 26 * scale;
@@ -132,22 +139,26 @@ TEST_F(TodayScreenDevice, RefreshAnswersOneOnlyOnceTheShellIsReadyAndTheHeightCh
     })) << today();
 }
 
-TEST_F(TodayScreenDevice, SelectionModesReachTheItem) {
+TEST_F(TodayScreenDevice, SelectionModesReachTheItemAndShowOnIt) {
     start_today();
-    // Selected by the screen, the action key taps the item at (1, 1): the program button.
+    // Selected by the screen, the item stands on the selection colour, and the action key taps
+    // it at (1, 1): the program button.
     ASSERT_EQ(devicectl({"today", "select", "0"}).exit_code, 0);
     ASSERT_TRUE(eventually([] { return today_has("selected=1"); })) << today();
+    expect_screen_like("today_selected_240x320.png");
     std::size_t before = started().size();
     ASSERT_EQ(devicectl({"today", "action"}).exit_code, 0);
     ASSERT_TRUE(eventually([&] { return !launcher_lines(before).empty(); }));
     EXPECT_EQ(launcher_lines(before).front(), "");
 
-    // Selected by the item itself: the selection messages, and the action key as Enter.
+    // Selected by the item itself: the selection messages focus its first control, and the
+    // action key acts as Enter.
     ASSERT_TRUE(os::reg_write_dword(kItemKey, u"Selectability", 2));
     ASSERT_EQ(devicectl({"today", "reload"}).exit_code, 0);
     ASSERT_TRUE(eventually([] { return today_has("selectability=2 selected=0"); })) << today();
     ASSERT_EQ(devicectl({"today", "select", "0"}).exit_code, 0);
     ASSERT_TRUE(eventually([] { return today_has("selected=1"); })) << today();
+    expect_screen_like("today_item_selected_240x320.png");
     before = started().size();
     ASSERT_EQ(devicectl({"today", "action"}).exit_code, 0);
     ASSERT_TRUE(eventually([&] { return !launcher_lines(before).empty(); }));
@@ -191,6 +202,28 @@ TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
     ASSERT_TRUE(eventually([&] { return !fs::exists(library); }));
 }
 
+TEST_F(TodayScreenDevice, WithoutAUsableWatermarkTheScreenAndTheItemStandOnThePlainColour) {
+    start_today();
+    // A spot of the Desktop where the watermark shows, and one of the item where only its
+    // translucent panel lies over the background the screen gives it.
+    EXPECT_NE(screenshot().at(200, 250), 0x4A6A8Cu);
+    const char16_t* const settings[] = {u"", u"\\Windows\\no such picture.bmp",
+                                        u"\\Program Files\\Zarni\\Talkmesh\\English.lng"};
+    for (const char16_t* watermark : settings) {
+        SCOPED_TRACE(
+            std::string(watermark, watermark + std::char_traits<char16_t>::length(watermark)));
+        ASSERT_TRUE(os::reg_write_string(kStateKey, u"Watermark", watermark));
+        ASSERT_EQ(devicectl({"today", "reload"}).exit_code, 0);
+        ASSERT_TRUE(eventually([] { return screenshot().at(200, 250) == 0x4A6A8C; }));
+        // The item made again shows once the screen has its height.
+        EXPECT_TRUE(eventually([] {
+            const std::uint32_t item = screenshot().at(171, 63);
+            return (item & 0xFF) > (0x4A6A8C & 0xFF) && (item & 0xFF) < 0xC0;
+        })) << std::hex
+            << screenshot().at(171, 63);
+    }
+}
+
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
     struct Size {
         const char* screen;
@@ -211,9 +244,7 @@ TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
             ASSERT_TRUE(eventually([] { return today_has("height=40 width=320"); })) << today();
         }
         // The item shows the published state from its first refresh on, a moment after it is made.
-        const Picture expected = read_picture(std::string(TALKMESH_TEST_REFERENCES) + "/" + s.name);
-        eventually([&] { return differing(screenshot(), expected) <= 60; });
-        expect_like_reference(screenshot(), s.name, 60);
+        expect_screen_like(s.name);
         end_started_programs();
         ASSERT_EQ(device_->stop(), 0);
         device_.reset();

@@ -149,13 +149,17 @@ Rgba sample_pixel(const ArtPicture& p, int scale, int px, int py) {
             const Vec in_glyph = {(x - sx) / side, (y - sy) / side};
             const bool on_shape = !p.shape.empty() && in_glyph.x >= 0 && in_glyph.x < 1 &&
                                   in_glyph.y >= 0 && in_glyph.y < 1 && in_shape(p.shape, in_glyph);
+            double weight = 1;
             if (in_frame)
                 std::copy(p.frame_colour, p.frame_colour + 3, c);
             else if (on_shape)
                 std::copy(p.shape_colour, p.shape_colour + 3, c);
             else if (p.clear)
                 continue;
-            sum.r += c[0], sum.g += c[1], sum.b += c[2], sum.a += 1;
+            else
+                weight = p.opacity / 100.0;
+            sum.r += weight * c[0], sum.g += weight * c[1], sum.b += weight * c[2];
+            sum.a += weight;
         }
     }
     if (sum.a > 0)
@@ -274,6 +278,13 @@ bool parse_art(const std::string& text, std::vector<ArtPicture>& out, std::strin
                     in.clear();
                     in.seekg(at);
                 }
+            } else if (word == "opacity") {
+                std::string size;
+                if (!(in >> size) || size.size() < 2 || size.back() != '%' ||
+                    size.find_first_not_of("0123456789") != size.size() - 1 ||
+                    std::atoi(size.c_str()) > 100)
+                    return fail("expected opacity N%, 0% to 100%");
+                p.opacity = std::atoi(size.c_str());
             } else if (word == "clear") {
                 p.clear = true;
             } else {
@@ -299,7 +310,7 @@ std::vector<std::uint8_t> render_art(const ArtPicture& p, int scale) {
 }
 
 std::vector<std::uint8_t> render_alpha_mask(const ArtPicture& p, int scale) {
-    if (p.radius == 0 && !p.clear)
+    if (p.radius == 0 && !p.clear && p.opacity == 100)
         return {};
     return render(p, scale, [](const Rgba& c, std::vector<std::uint8_t>& b) {
         const std::uint8_t a = byte_of(c.a * 255);

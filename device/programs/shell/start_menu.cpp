@@ -32,11 +32,7 @@ struct Metrics {
 };
 
 Metrics metrics() {
-    HDC screen = GetDC(nullptr);
-    const int dpi =
-        screen && GetDeviceCaps(screen, LOGPIXELSY) > 0 ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const int dpi = screen_dpi();
     return Metrics{platform::gdi::scaled(24, dpi), platform::gdi::scaled(4, dpi),
                    platform::gdi::scaled(16, dpi)};
 }

@@ -14,8 +14,6 @@ public:
     static void start(HWND desktop);
     // The Desktop's messages; true when the Today screen answered with `result`.
     static bool handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
-    // Paints the background of a rectangle of the Desktop.
-    static void paint_background(HDC dc, const RECT& rect);
 };
 
 } // namespace shell

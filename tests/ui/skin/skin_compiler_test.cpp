@@ -247,6 +247,26 @@ TEST(SkinArtTest, DescriptionGivesFramedPicturesAtBothScales) {
     EXPECT_FALSE(skin_tools::parse_art("c 1 1 fill 1 2 3\nc 1 1 fill 1 2 3\n", pictures, error));
 }
 
+TEST(SkinArtTest, OpacityMakesTheFillTranslucentAndItsFrameStaysOpaque) {
+    std::vector<skin_tools::ArtPicture> pictures;
+    std::string error;
+    ASSERT_TRUE(skin_tools::parse_art("glass 3 3 fill 200 100 50 opacity 25% frame 1 9 9 9\n",
+                                      pictures, error))
+        << error;
+    std::vector<std::uint8_t> colour = skin_tools::render_art(pictures[0], 1);
+    std::vector<std::uint8_t> mask = skin_tools::render_alpha_mask(pictures[0], 1);
+    ASSERT_EQ(mask.size(), colour.size());
+    // Rows of 3 pixels padded to 12 bytes, bottom-up: the middle pixel starts at 54 + 12 + 3.
+    EXPECT_EQ(mask[54 + 12 + 3], 64);
+    EXPECT_EQ(mask[54], 255);
+    EXPECT_EQ(colour[54 + 12 + 3 + 2], 200); // red keeps its value; the mask says how much shows
+    for (const char* bad : {"g 1 1 fill 1 2 3 opacity 101%\n", "g 1 1 fill 1 2 3 opacity 5\n",
+                            "g 1 1 fill 1 2 3 opacity -5%\n", "g 1 1 fill 1 2 3 opacity %\n"}) {
+        pictures.clear();
+        EXPECT_FALSE(skin_tools::parse_art(bad, pictures, error)) << bad;
+    }
+}
+
 } // namespace
 
 namespace {
