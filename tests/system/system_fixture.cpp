@@ -98,6 +98,28 @@ void SystemScenario::start_program(const std::string& line, bool listens) {
     ASSERT_TRUE(next_line("process_command_string " + line + "\n")) << "the program did not start";
 }
 
+void SystemScenario::open_from_start_menu() {
+    act({"run", "\\Windows\\Start Menu\\Programs\\Talkmesh.lnk"});
+    ASSERT_TRUE(next_line("turn_air_recording true\n")) << "it does not listen";
+    ASSERT_TRUE(next_line("process_command_string \n")) << "the program did not start";
+    ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
+}
+
+void SystemScenario::choose_from_menu(int y) {
+    act({"key", "soft2"});
+    act({"sync"});
+    act({"tap", "150", std::to_string(y)});
+}
+
+void SystemScenario::give_button_to_talkmesh() {
+    choose_from_menu(kMenuButtonsY);
+    ASSERT_TRUE(wait_for([] { return titled_in_front("Hardware Buttons"); }));
+    // Rows by name: Backlight, Contacts, Internet Explorer, Tap pad.
+    act({"tap", "20", "110"});
+    act({"key", "soft1"});
+    ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
+}
+
 void SystemScenario::set_setting(const char16_t* name, DWORD value) {
     ASSERT_TRUE(os::reg_write_dword(kSettingsKey, name, value));
 }
@@ -195,6 +217,13 @@ bool SystemScenario::in_front(const std::string& class_name) {
     for (const Listed& w : windows())
         if (w.foreground)
             return w.class_name == class_name;
+    return false;
+}
+
+bool SystemScenario::titled_in_front(const std::string& title) {
+    for (const Listed& w : windows())
+        if (w.foreground)
+            return w.title == title;
     return false;
 }
 

@@ -25,6 +25,11 @@ bool wait_for(const std::function<bool()>& done, int seconds = 60);
 inline constexpr char kFolder[] = "\\Program Files\\Zarni\\Talkmesh\\";
 inline constexpr char kMainClass[] = "TegumarClass_Talkmesh";
 
+// The main page's menu on a 240x320 Pocket PC with the shell: its entries' heights, and the
+// "Backup" submenu's, which opens to the left.
+inline constexpr int kMenuBackupY = 215, kMenuButtonsY = 236, kMenuHelpY = 262, kMenuExitY = 282;
+inline constexpr int kBackUpY = 215, kRestoreY = 236;
+
 class SystemScenario : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -36,6 +41,13 @@ protected:
     // Starts the installed program by hand with `line`, as a program outside the shell would, and
     // waits until it has taken the line (and, when `listens`, listens for the magic word first).
     void start_program(const std::string& line = "", bool listens = true);
+    // Opens Talkmesh from the Start menu, as a person taps it, and waits until it listens.
+    void open_from_start_menu();
+    // Opens the main page's menu and taps the entry at `y`.
+    static void choose_from_menu(int y);
+    // Menu -> Buttons: application button 1 (the Tap pad's) checked, OK; it then runs the
+    // launcher with "recognize".
+    void give_button_to_talkmesh();
     // A value the program reads from its settings when it starts.
     static void set_setting(const char16_t* name, DWORD value);
     // Runs devicectl; a test failure when it fails.
@@ -66,6 +78,7 @@ protected:
 
     static bool has_window(const std::string& class_name);
     static bool in_front(const std::string& class_name);
+    static bool titled_in_front(const std::string& title);
 
     test_support::TempDeviceRoot root_;
     std::optional<device_test::RunningDevice> device_;
