@@ -24,8 +24,7 @@ TEST_F(HardwareButtonSystem, AButtonGivenToTalkmeshOpensTheRecognitionPageForASp
     std::u16string command;
     EXPECT_TRUE(os::reg_read_string(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys\\40C1",
                                     u"", command));
-    EXPECT_EQ(command,
-              u"\"\\Program Files\\Zarni\\Talkmesh\\TalkmeshCommands.exe\" recognize");
+    EXPECT_EQ(command, u"\"\\Program Files\\Zarni\\Talkmesh\\TalkmeshCommands.exe\" recognize");
 
     const std::size_t before = started().size();
     act({"key", "app1"});

@@ -66,7 +66,8 @@ TEST_F(HelpExitRemovalSystem, HelpOpensTheGuideExitEndsAndRemovalTakesEveryTrace
     ASSERT_TRUE(wait_for([] { return titled_in_front("Remove Programs"); }));
     act({"key", "enter"});
     ASSERT_TRUE(wait_for([&] { return !fs::exists(program()); })) << "Talkmesh stayed";
-    EXPECT_TRUE(wait_for([] { return devicectl({"today"}).out.find("Talkmesh") == std::string::npos; }));
+    EXPECT_TRUE(
+        wait_for([] { return devicectl({"today"}).out.find("Talkmesh") == std::string::npos; }));
     EXPECT_FALSE(key_exists(u"SOFTWARE\\Microsoft\\Today\\Items\\Talkmesh"));
     EXPECT_FALSE(key_exists(
         u"SOFTWARE\\Microsoft\\PimApps\\PimExtensions\\Contacts\\AddIns\\ZarniTalkmesh"));

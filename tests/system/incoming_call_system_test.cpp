@@ -31,7 +31,8 @@ TEST_F(IncomingCallSystem, ACallingContactIsAnnouncedAndListeningPausesForTheCal
     act({"ring", "020 7946 0958"});
     EXPECT_TRUE(next_line("system_state change state=false")) << "the call did not pause it";
     EXPECT_TRUE(next_line("turn_air_recording false\n"));
-    // The contact's recording plays whole: the voice file its training left, named after the number.
+    // The contact's recording plays whole: the voice file its training left, named after the
+    // number.
     const std::string recording =
         read_host_file(host(std::string(kFolder) + "commands/ 44 20 7946 0958.wav"));
     ASSERT_GT(recording.size(), 44u);

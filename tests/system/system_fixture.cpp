@@ -88,6 +88,7 @@ void SystemScenario::start_device(std::vector<std::string> options, bool shell) 
 }
 
 void SystemScenario::start_program(const std::string& line, bool listens) {
+    forget_log();
     setenv("TALKMESH_MODULE_PATH", (std::string(kFolder) + "Talkmesh.exe").c_str(), 1);
     std::vector<std::string> argv{program()};
     if (!line.empty())
@@ -98,7 +99,14 @@ void SystemScenario::start_program(const std::string& line, bool listens) {
     ASSERT_TRUE(next_line("process_command_string " + line + "\n")) << "the program did not start";
 }
 
+void SystemScenario::forget_log() {
+    std::error_code ignored;
+    std::filesystem::remove(host("\\Temp\\Talkmesh.exe.txt"), ignored);
+    read_up_to_ = 0;
+}
+
 void SystemScenario::open_from_start_menu() {
+    forget_log();
     act({"run", "\\Windows\\Start Menu\\Programs\\Talkmesh.lnk"});
     ASSERT_TRUE(next_line("turn_air_recording true\n")) << "it does not listen";
     ASSERT_TRUE(next_line("process_command_string \n")) << "the program did not start";

@@ -41,6 +41,8 @@ protected:
     // Starts the installed program by hand with `line`, as a program outside the shell would, and
     // waits until it has taken the line (and, when `listens`, listens for the magic word first).
     void start_program(const std::string& line = "", bool listens = true);
+    // A new start of the program begins its log afresh: what an earlier one left is dropped.
+    void forget_log();
     // Opens Talkmesh from the Start menu, as a person taps it, and waits until it listens.
     void open_from_start_menu();
     // Opens the main page's menu and taps the entry at `y`.

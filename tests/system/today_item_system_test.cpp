@@ -80,7 +80,8 @@ TEST_F(TodayItemSystem, ItsButtonsOpenTalkmeshSwitchListeningAndOpenTheRecogniti
     act({"tap", std::to_string(kRecognizeX), std::to_string(kItemY)});
     ASSERT_TRUE(next_line("process_command_string recognize\n"));
     EXPECT_TRUE(wait_for(recording)) << "the recognition page does not listen";
-    EXPECT_EQ(launcher_lines(), (std::vector<std::string>{"", "magic_off", "magic_on", "recognize"}));
+    EXPECT_EQ(launcher_lines(),
+              (std::vector<std::string>{"", "magic_off", "magic_on", "recognize"}));
 }
 
 } // namespace
