@@ -175,7 +175,7 @@ TEST_F(PackageInstall, ALibraryInUseBlocksAnUpgradeAndIsLeftAndNamedAtRemoval) {
     // An upgrade cannot replace it: nothing changes.
     const auto upgrade = installer::install_package(
         package({{"Sample.exe", "two"}, {"Plugin.dll", library}}, false, "second.cab"),
-        u"\\Program Files");
+        u"\\Program Files", std::chrono::milliseconds(300));
     EXPECT_FALSE(upgrade.ok);
     EXPECT_NE(upgrade.error.find("in use"), std::string::npos) << upgrade.error;
     EXPECT_EQ(read_host(host("\\Program Files\\Zarni\\Sample\\Sample.exe")), "one");
