@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -25,18 +24,13 @@ namespace {
 using namespace device_test;
 namespace fs = std::filesystem;
 
-std::string read_host_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class BackupRestoreSystem : public SystemScenario {
 protected:
     // The commands folder, file by file.
     std::map<std::string, std::string> commands_folder() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(host(std::string(kFolder) + "commands")))
-            files[entry.path().filename().string()] = read_host_file(entry.path());
+            files[entry.path().filename().string()] = read_host_file(entry.path().string());
         return files;
     }
     // Menu -> Backup -> the entry at `y` of the submenu, and the file dialog titled `title`
@@ -86,7 +80,7 @@ TEST_F(BackupRestoreSystem, ADamagedBackupChangesNothingAndTheGoodOneBringsTheCo
     delete_commands({u"Memory settings", u"Calendar"});
     const std::map<std::string, std::string> left = commands_folder();
     ASSERT_EQ(left.size(), trained.size() - 4) << "two commands with their voice files";
-    const std::string backup = read_host_file(good);
+    const std::string backup = read_host_file(good.string());
     std::ofstream(host("\\My Documents\\damaged.vcb"), std::ios::binary)
         << backup.substr(0, backup.size() / 2);
 
