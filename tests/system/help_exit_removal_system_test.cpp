@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace system_test {
@@ -42,10 +41,7 @@ TEST_F(HelpExitRemovalSystem, HelpOpensTheGuideExitEndsAndRemovalTakesEveryTrace
     const std::u16string tap_pad = button_command();
     open_from_start_menu();
     give_button_to_talkmesh();
-    // The autorun box of the settings page leaves this shortcut.
-    const std::string autorun = host("\\Windows\\StartUp\\Talkmesh auto.lnk");
-    std::ofstream(autorun, std::ios::binary)
-        << "46#\"\\Program Files\\Zarni\\Talkmesh\\Talkmesh.exe\" auto";
+    const std::string autorun = write_autorun_shortcut();
 
     const std::size_t before = started().size();
     choose_from_menu(kMenuHelpY);

@@ -134,6 +134,14 @@ void SystemScenario::give_button_to_talkmesh() {
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
 }
 
+std::string SystemScenario::write_autorun_shortcut() const {
+    const std::string path = host("\\Windows\\StartUp\\Talkmesh auto.lnk");
+    const std::string target = "\"" + std::string(kFolder) + "Talkmesh.exe\" auto";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << target.size() << '#' << target;
+    return path;
+}
+
 void SystemScenario::set_setting(const char16_t* name, DWORD value) {
     ASSERT_TRUE(os::reg_write_dword(kSettingsKey, name, value));
 }

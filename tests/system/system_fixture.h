@@ -52,6 +52,8 @@ protected:
     // Menu -> Buttons: application button 1 (the Tap pad's) checked, OK; it then runs the
     // launcher with "recognize".
     void give_button_to_talkmesh();
+    // The shortcut the settings page's autorun box leaves in the startup folder; its host path.
+    std::string write_autorun_shortcut() const;
     // A value the program reads from its settings when it starts.
     static void set_setting(const char16_t* name, DWORD value);
     // Runs devicectl; a test failure when it fails.
