@@ -43,6 +43,7 @@ protected:
         act({"sync"});
         act({"tap", "70", std::to_string(y)});
         ASSERT_TRUE(wait_for([&] { return titled_in_front(title); })) << title;
+        act({"sync"});
         // Into its name row, where the open dialog's focus does not start.
         act({"tap", "145", "248"});
         act({"type", name});

@@ -46,6 +46,7 @@ TEST_F(HardwareButtonSystem, HoldHomeGivenToTalkmeshOnASmartphoneOpensTheRecogni
     act({"sync"});
     act({"tap", "100", "142"});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Hardware Buttons"); }));
+    act({"sync"});
     act({"key", "down"});
     act({"key", "enter"});
     act({"key", "soft1"});

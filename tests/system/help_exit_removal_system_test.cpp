@@ -57,9 +57,11 @@ TEST_F(HelpExitRemovalSystem, HelpOpensTheGuideExitEndsAndRemovalTakesEveryTrace
 
     act({"run", "\\Windows\\ctlpnl.exe", "Remove Programs"});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Settings"); }));
+    act({"sync"});
     act({"key", "down"});
     act({"key", "enter"});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Remove Programs"); }));
+    act({"sync"});
     act({"key", "enter"});
     ASSERT_TRUE(wait_for([&] { return !fs::exists(program()); })) << "Talkmesh stayed";
     EXPECT_TRUE(

@@ -54,12 +54,12 @@ std::string read_host_file(const std::string& path) {
 void SystemScenario::SetUp() {
     std::string error;
     ASSERT_TRUE(copy_prepared_root(root_.path(), error)) << error;
-    // This process keeps its own windows to itself; only the scenario's device serves it and
-    // the programs it starts, which find the device's platform library as the device's do.
-    GetForegroundWindow();
+    // Only the scenario's device serves this process and the programs it starts, which find the
+    // device's platform library as the device's do; this process keeps its own windows to itself.
     setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
     setenv("TALKMESH_DEVICE_BIN", device_program(), 1);
     setenv("LD_LIBRARY_PATH", TALKMESH_TEST_PLATFORM_DIR, 1);
+    GetForegroundWindow();
 }
 
 void SystemScenario::TearDown() {
@@ -128,7 +128,9 @@ void SystemScenario::choose_from_menu(int y) {
 void SystemScenario::give_button_to_talkmesh() {
     choose_from_menu(kMenuButtonsY);
     ASSERT_TRUE(wait_for([] { return titled_in_front("Hardware Buttons"); }));
-    // Rows by name: Backlight, Contacts, Internet Explorer, Tap pad.
+    // Its list filled and painted first. Rows by name: Backlight, Contacts, Internet Explorer,
+    // Tap pad.
+    act({"sync"});
     act({"tap", "20", "110"});
     act({"key", "soft1"});
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
