@@ -39,7 +39,27 @@ for _ in $(seq 300); do
   [ "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ] && break
   sleep 0.1
 done
+if [ ! "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ]; then
+  # The installer says why in the device's log (a running Talkmesh holds its files, say).
+  echo "Talkmesh could not be installed:" >&2
+  grep 'cannot be installed' "$root/.talkmesh/device.log" 2>/dev/null | tail -n 1 >&2 || true
+  if [ "$started" = 1 ]; then "$bin/devicectl" stop >/dev/null 2>&1 || true; fi
+  exit 1
+fi
 echo "Installed Talkmesh in $root/Program Files/Zarni/Talkmesh"
+# A Pocket PC's Today screen, in front until Talkmesh opens, shows the item the installation
+# registered.
+if "$bin/devicectl" status 2>/dev/null | grep -q '^platform: PocketPC'; then
+  for _ in $(seq 100); do
+    "$bin/devicectl" today 2>/dev/null | grep -q '^Talkmesh height=[1-9]' && break
+    sleep 0.1
+  done
+  if "$bin/devicectl" today 2>/dev/null | grep -q '^Talkmesh height=[1-9]'; then
+    echo "The Today screen shows Talkmesh's item."
+  else
+    echo "The Today screen does not show Talkmesh's item." >&2
+  fi
+fi
 shortcut='\Windows\Start Menu\Programs\Talkmesh.lnk'
 if ! "$bin/devicectl" run "$shortcut" >/dev/null 2>&1; then
   LD_LIBRARY_PATH="$PWD/$bin" "$root/Program Files/Zarni/Talkmesh/Talkmesh.exe" &

@@ -224,6 +224,18 @@ TEST_F(TodayScreenDevice, WithoutAUsableWatermarkTheScreenAndTheItemStandOnThePl
     }
 }
 
+TEST_F(TodayScreenDevice, AnUpgradeReplacesTheShownItemsLibraryAndShowsTheItemAgain) {
+    start_today();
+    const std::string library =
+        root_.host_path("\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
+    const auto before = fs::last_write_time(library);
+    // The setup hook lets the Today screen unload the item before its library is replaced.
+    const Finished upgraded = install_main_package(root_.path());
+    ASSERT_EQ(upgraded.exit_code, 0) << upgraded.err;
+    EXPECT_NE(fs::last_write_time(library), before);
+    EXPECT_TRUE(eventually([] { return today_has("Talkmesh height=40"); })) << today();
+}
+
 TEST_F(TodayScreenDevice, TheItemLooksFinishedAtEverySize) {
     struct Size {
         const char* screen;

@@ -209,6 +209,24 @@ bool delete_patiently(const std::u16string& path, std::chrono::milliseconds pati
     return true;
 }
 
+// True when nothing holds the file (or there is none) before `patience` is over.
+bool writable_patiently(const std::u16string& path, std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        HANDLE probe =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            return true;
+        }
+        if (!exists(path))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(kRetryPause);
+    }
+}
+
 } // namespace
 
 std::u16string widen(const std::string& utf8) {
@@ -237,7 +255,8 @@ std::u16string package_application(const std::u16string& package, std::string& e
     return read_package(package, p, error) ? widen(p.manifest.application) : std::u16string();
 }
 
-InstallResult install_package(const std::u16string& path, const std::u16string& program_files) {
+InstallResult install_package(const std::u16string& path, const std::u16string& program_files,
+                              std::chrono::milliseconds patience) {
     InstallResult result;
     Package package;
     if (!read_package(path, package, result.error))
@@ -259,20 +278,8 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
     }
     Record old;
     const bool upgrade = read_record(result.application, old);
-    // A file of the earlier installation still in use cannot be replaced: nothing is changed.
-    for (const std::string& name : m.files) {
-        const std::u16string target = join(result.folder, widen(name));
-        HANDLE probe =
-            CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            CloseHandle(probe);
-        } else if (exists(target)) {
-            remove_tree(staging);
-            result.error = "the file " + name + " is in use; close its program and try again";
-            return result;
-        }
-    }
-
+    // The setup hook runs first: it lets go of what the device holds of the earlier
+    // installation (the Today screen unloads its item).
     const std::u16string hook = m.setup.empty() ? std::u16string() : hook_path(result.application);
     if (!hook.empty()) {
         make_folders(kRecordFolder);
@@ -280,6 +287,19 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
         CopyFileW(join(staging, widen(m.setup)).c_str(), hook.c_str(), FALSE);
         call_hook<InstallInit>(hook, u"Install_Init", HWND(nullptr), int(!upgrade), int(upgrade),
                                result.folder.c_str(), u"");
+    }
+    // A file of the earlier installation still in use when the time is up cannot be replaced:
+    // nothing is changed, and the hook registers again what the earlier installation offered.
+    for (const std::string& name : m.files) {
+        const std::u16string target = join(result.folder, widen(name));
+        if (writable_patiently(target, patience))
+            continue;
+        remove_tree(staging);
+        if (!hook.empty())
+            call_hook<InstallExit>(hook, u"Install_Exit", HWND(nullptr), result.folder.c_str(), 0,
+                                   0, 0, 0, 0);
+        result.error = "the file " + name + " is in use; close its program and try again";
+        return result;
     }
 
     Record record;

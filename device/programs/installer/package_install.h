@@ -22,8 +22,11 @@ struct InstallResult {
 // The package's application name, or empty with `error` set when it cannot be read.
 std::u16string package_application(const std::u16string& package, std::string& error);
 
-// Installs under `program_files` ("\Program Files", or a storage card's "Program Files").
-InstallResult install_package(const std::u16string& package, const std::u16string& program_files);
+// Installs under `program_files` ("\Program Files", or a storage card's "Program Files"). The
+// setup hook's Install_Init runs before the earlier installation's files are replaced; one still
+// in use is waited for until `patience` is over, and then refuses the installation.
+InstallResult install_package(const std::u16string& package, const std::u16string& program_files,
+                              std::chrono::milliseconds patience = std::chrono::seconds(5));
 
 struct RemoveResult {
     bool ok = false;

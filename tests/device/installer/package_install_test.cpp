@@ -167,18 +167,22 @@ TEST_F(PackageInstall, AStorageCardInstallLeavesThePlugInsInTheFixedFolder) {
 
 TEST_F(PackageInstall, ALibraryInUseBlocksAnUpgradeAndIsLeftAndNamedAtRemoval) {
     const std::string library = read_host(TALKMESH_TEST_SETUP_DLL);
-    ASSERT_TRUE(installer::install_package(
-                    package({{"Sample.exe", "one"}, {"Plugin.dll", library}}), u"\\Program Files")
-                    .ok);
+    ASSERT_TRUE(
+        installer::install_package(package({{"Sample.exe", "one"}, {"Plugin.dll", library}}, true),
+                                   u"\\Program Files")
+            .ok);
     HMODULE loaded = LoadLibraryW(u"\\Program Files\\Zarni\\Sample\\Plugin.dll");
     ASSERT_NE(loaded, nullptr);
-    // An upgrade cannot replace it: nothing changes.
+    // An upgrade cannot replace it: nothing changes, and what its setup hook took away before
+    // the files were tried is back.
     const auto upgrade = installer::install_package(
-        package({{"Sample.exe", "two"}, {"Plugin.dll", library}}, false, "second.cab"),
-        u"\\Program Files");
+        package({{"Sample.exe", "two"}, {"Plugin.dll", library}}, true, "second.cab"),
+        u"\\Program Files", std::chrono::milliseconds(300));
     EXPECT_FALSE(upgrade.ok);
     EXPECT_NE(upgrade.error.find("in use"), std::string::npos) << upgrade.error;
     EXPECT_EQ(read_host(host("\\Program Files\\Zarni\\Sample\\Sample.exe")), "one");
+    std::u16string today;
+    EXPECT_TRUE(os::reg_read_string(kTodayKey, u"DLL", today)) << "the Today item is registered";
     const auto removed =
         installer::remove_application(u"Zarni Sample", std::chrono::milliseconds(300));
     FreeLibrary(loaded);
