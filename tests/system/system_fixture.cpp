@@ -28,13 +28,13 @@ namespace {
 
 constexpr int kRate = 22050;
 
+} // namespace
+
 bool today_shows_item() {
     const std::string today = devicectl({"today"}).out;
     return today.find("Talkmesh height=") != std::string::npos &&
            today.find("Talkmesh height=0 ") == std::string::npos;
 }
-
-} // namespace
 
 bool wait_for(const std::function<bool()>& done, int seconds) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

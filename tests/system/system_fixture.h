@@ -21,6 +21,8 @@ namespace system_test {
 
 // Waits until `done` holds; false when it still does not after `seconds`.
 bool wait_for(const std::function<bool()>& done, int seconds = 60);
+// Whether the Today screen shows Talkmesh's item.
+bool today_shows_item();
 // A host file's bytes; empty when it cannot be read.
 std::string read_host_file(const std::string& path);
 
