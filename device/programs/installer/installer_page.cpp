@@ -45,9 +45,17 @@ void paint(HDC dc, const RECT& client) {
     const stand_in::PagePainter page(dc, client, u"Install " + g_state.application);
     const int row = page.row;
     int y = page.top;
-    const RECT detail{page.left, y, page.right, y + 2 * row};
-    page.text(u"From \"" + g_state.package + u"\".", detail, DT_LEFT | DT_WORDBREAK);
-    y = detail.bottom + page.margin;
+    // The package's name and its folder on lines of their own: a path has no spaces to break at.
+    const std::size_t slash = g_state.package.find_last_of(u'\\');
+    const std::u16string name =
+        slash == std::u16string::npos ? g_state.package : g_state.package.substr(slash + 1);
+    const UINT line = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    page.text(u"From \"" + name + u"\"", RECT{page.left, y, page.right, y + row}, line);
+    y += row;
+    if (slash != std::u16string::npos)
+        page.text(u"in \"" + g_state.package.substr(0, slash) + u"\"",
+                  RECT{page.left, y, page.right, y + row}, line);
+    y += row + page.margin;
     page.text(u"Install to:", RECT{page.left, y, page.right, y + row},
               DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     y += row;
