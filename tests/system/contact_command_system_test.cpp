@@ -33,18 +33,13 @@ TEST_F(ContactCommandSystem, AContactAssignedFromContactsIsTrainedAndSayingItPla
     tap_start_menu_entry("Contacts");
     ASSERT_TRUE(wait_for([] { return titled_in_front("Contacts"); }));
     forget_log();
-    for (const std::vector<std::string>& tap : std::vector<std::vector<std::string>>{
-             {"tap", "60", kSecondRowY}, {"tap", kMenuX, kBarY}, {"tap", kMenuX, kAssignY}}) {
-        act({"sync"});
-        act(tap);
-    }
+    tap_in_turn({{"60", kSecondRowY}, {kMenuX, kBarY}, {kMenuX, kAssignY}});
     ASSERT_TRUE(next_line("process_command_string contact 12\n"));
     ASSERT_TRUE(next_line("select_contact id=12\n"));
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
 
     // Record trains the current row: the new contact's number.
-    act({"sync"});
-    act({"tap", kRecordX, kRecordY});
+    tap_in_turn({{kRecordX, kRecordY}});
     ASSERT_TRUE(wait_for(recording)) << "Record does not record";
     say(kWord);
     const std::string commands = host(std::string(kFolder) + "commands\\commands.xml");
@@ -56,8 +51,7 @@ TEST_F(ContactCommandSystem, AContactAssignedFromContactsIsTrainedAndSayingItPla
 
     // OK to the main page, Recognize, the word: the call.
     act({"key", "soft1"});
-    act({"sync"});
-    act({"tap", kRecognizeX, kRecognizeY});
+    tap_in_turn({{kRecognizeX, kRecognizeY}});
     ASSERT_TRUE(wait_for(recording)) << "the recognition page does not listen";
     say(kWord);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Beatrice Example mobile "));

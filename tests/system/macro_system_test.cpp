@@ -51,13 +51,6 @@ bool marked(const Picture& shot, int x, int y) {
 
 class MacroSystem : public SystemScenario {
 protected:
-    // Taps in turn, each once the device has settled from the one before.
-    static void taps(const std::vector<std::pair<const char*, const char*>>& points) {
-        for (const auto& [x, y] : points) {
-            act({"sync"});
-            act({"tap", x, y});
-        }
-    }
     static bool recorder_holds_the_stylus() {
         return devicectl({"touch", "status"}).out.find("hook: Stepcaster") == 0;
     }
@@ -73,15 +66,15 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
 
     // Commands, back from the magic words to the macros, "New macro": the offer, Yes.
-    taps({{kCommandsX, kCommandsY}, {kTypeBackX, kTypeY}, {kFirstRowX, kFirstRowY}});
+    tap_in_turn({{kCommandsX, kCommandsY}, {kTypeBackX, kTypeY}, {kFirstRowX, kFirstRowY}});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Warning"); })) << "no offer";
-    taps({{kYesX, kYesY}});
+    tap_in_turn({{kYesX, kYesY}});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Installation"); }));
-    taps({{kInstallX, kInstallY}});
+    tap_in_turn({{kInstallX, kInstallY}});
     const std::string recorder = host("\\Program Files\\Zarni\\Stepcaster\\Stepcaster.exe");
     ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(recorder); })) << "not installed";
     ASSERT_TRUE(wait_for([] { return in_front("MessageBox"); }));
-    taps({{kInstalledOkX, kInstalledOkY}});
+    tap_in_turn({{kInstalledOkX, kInstalledOkY}});
     // The installer ended, the Today screen is in front: Talkmesh comes back from the Start menu.
     ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
     act({"run", kStartTalkmesh});
@@ -89,7 +82,7 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
 
     // "New macro" again: the page waits for the recorder, so the device never settles until the
     // macro is named and nothing below syncs.
-    taps({{kFirstRowX, kFirstRowY}});
+    tap_in_turn({{kFirstRowX, kFirstRowY}});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Stepcaster 1.6"); })) << "no recorder";
     act({"key", "enter"});
     ASSERT_TRUE(wait_for(recorder_holds_the_stylus));
@@ -112,7 +105,7 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
     ASSERT_TRUE(next_line("turn_air_recording true\n"));
 
     // Record trains the selected row: the new macro.
-    taps({{kRecordX, kRecordY}});
+    tap_in_turn({{kRecordX, kRecordY}});
     ASSERT_TRUE(wait_for(recording)) << "Record does not record";
     say(kWord);
     const std::string commands = host(std::string(kFolder) + "commands\\commands.xml");

@@ -33,9 +33,7 @@ TEST_F(StartWithDeviceSystem, TheAutorunBoxMakesAResetStartTalkmeshListeningBehi
     start_device({}, true);
     const Picture today = screenshot();
     open_from_start_menu();
-    act({"tap", kSettingsX, kSettingsY});
-    act({"sync"});
-    act({"tap", kAutorunX, kAutorunY});
+    tap_in_turn({{kSettingsX, kSettingsY}, {kAutorunX, kAutorunY}});
     const std::string shortcut = host("\\Windows\\StartUp\\Talkmesh auto.lnk");
     ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(shortcut); }))
         << "the box wrote no shortcut";

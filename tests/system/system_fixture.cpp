@@ -148,6 +148,13 @@ void SystemScenario::set_setting(const char16_t* name, DWORD value) {
     ASSERT_TRUE(os::reg_write_dword(kSettingsKey, name, value));
 }
 
+void SystemScenario::tap_in_turn(const std::vector<std::pair<std::string, std::string>>& points) {
+    for (const auto& [x, y] : points) {
+        act({"sync"});
+        act({"tap", x, y});
+    }
+}
+
 void SystemScenario::act(const std::vector<std::string>& args) {
     const Finished done = devicectl(args);
     EXPECT_EQ(done.exit_code, 0) << args.front() << ": " << done.err;

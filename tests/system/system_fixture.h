@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace system_test {
@@ -58,6 +59,8 @@ protected:
     std::string write_autorun_shortcut() const;
     // A value the program reads from its settings when it starts.
     static void set_setting(const char16_t* name, DWORD value);
+    // Taps the points in turn, each once the device has settled from the one before.
+    static void tap_in_turn(const std::vector<std::pair<std::string, std::string>>& points);
     // Runs devicectl; a test failure when it fails.
     static void act(const std::vector<std::string>& args);
 
