@@ -265,6 +265,20 @@ TEST_F(WindowsAcrossProcessesDevice, AnotherProcessesWindowIsReadAndBroughtToThe
     EXPECT_EQ(sender.line(), "||hidden|no parent");
 }
 
+TEST_F(WindowsAcrossProcessesDevice, AMinimizedWindowHandsTheForegroundToTheWindowBelowIt) {
+    Steered below({"window", "Below"});
+    ASSERT_EQ(below.line(), "ready");
+    Steered front({"window", "Front"});
+    ASSERT_EQ(front.line(), "ready");
+    EXPECT_EQ(below.line(), "deactivated");
+    front.tell("minimize");
+    EXPECT_EQ(below.line(), "activated");
+    std::istringstream row(window_row("Below"));
+    std::string hwnd, pid, visible, foreground;
+    row >> hwnd >> pid >> visible >> foreground;
+    EXPECT_EQ(foreground, "yes");
+}
+
 using WindowLimitsDevice = DeviceTest;
 
 TEST_F(WindowLimitsDevice, WindowsBeyondAProgramsShareFailWhereTheProgramSeesIt) {

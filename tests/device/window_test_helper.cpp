@@ -189,7 +189,14 @@ int verb_window(const std::string& cls, const std::string& title) {
     HWND window = make_window(wide(cls), wide(title));
     say(window ? "ready" : "no window");
     forward_input_lines();
-    return run(common_line);
+    return run([&](const std::string& line) {
+        if (line == "minimize") {
+            ShowWindow(window, SW_MINIMIZE);
+            say("minimized");
+            return true;
+        }
+        return common_line(line);
+    });
 }
 
 int verb_owned(const std::string& name) {

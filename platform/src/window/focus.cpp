@@ -6,12 +6,21 @@
 #include "engine.h"
 #include "platform/kernel.h"
 
+#include <optional>
+
 namespace platform::window {
 namespace {
 
 bool can_activate_locked(const Window& w) {
     return w.top_level() && !w.message_only && (w.style & WS_VISIBLE) &&
            !(w.style & (WS_DISABLED | WS_MINIMIZE)) && !(w.ex_style & WS_EX_NOACTIVATE);
+}
+
+// Another program's top-level window that may take the activation handed on from here.
+bool may_take_activation(HWND hwnd) {
+    const std::optional<TopLevelInfo> info = server().info(hwnd);
+    return info && info->visible && info->enabled && !info->minimized && !info->owner &&
+           !(info->ex_style & (WS_EX_TOPMOST | WS_EX_NOACTIVATE));
 }
 
 bool minimized(HWND hwnd) {
@@ -166,10 +175,11 @@ void leave_window(HWND hwnd) {
         return;
     }
     // Hand the activation on: to the owner when it can take it, else to the topmost window that
-    // can.
+    // can, whichever program it belongs to.
     std::vector<HWND> order = server().top_levels();
     HWND next = nullptr;
     DWORD next_thread = 0;
+    std::vector<HWND> others;
     {
         Lock lock(engine_mutex());
         Engine& e = engine();
@@ -180,7 +190,11 @@ void leave_window(HWND hwnd) {
         } else {
             for (HWND candidate : order) {
                 WindowPtr c = e.find(candidate);
-                if (c && candidate != hwnd && c->owner != hwnd && can_activate_locked(*c)) {
+                if (!c) {
+                    others.push_back(candidate);
+                    continue;
+                }
+                if (candidate != hwnd && c->owner != hwnd && can_activate_locked(*c)) {
                     next = candidate;
                     next_thread = c->thread;
                     break;
@@ -188,12 +202,23 @@ void leave_window(HWND hwnd) {
             }
         }
     }
+    // Another program's window above the one found here comes first (its state is the server's,
+    // read without the engine's lock).
+    for (HWND candidate : others) {
+        if (may_take_activation(candidate)) {
+            next = candidate;
+            next_thread = 0;
+            break;
+        }
+    }
     if (next && next_thread == GetCurrentThreadId()) {
         activate(next, WA_ACTIVE);
         return;
     }
     activate(nullptr, WA_INACTIVE);
-    if (next)
+    if (next && next_thread == 0)
+        server().set_foreground(next);
+    else if (next)
         request_foreground(next, WA_ACTIVE, false);
 }
 
