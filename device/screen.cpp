@@ -1,5 +1,7 @@
 #include "device/screen.h"
 
+#include "platform/menubar.h"
+
 #include <algorithm>
 
 namespace device {
@@ -8,9 +10,18 @@ namespace {
 // Larger than any screen the settings allow; a window's client area is kept only up to this.
 constexpr int kMaxSide = 4096;
 
-bool shown(const WindowEntry& e) {
+// Only the program in front shows its menu bar, as on a handheld: another program's bar would
+// lie over the bottom of a program that has none, and take its taps.
+bool bar_of_program_behind(const WindowRegistry& windows, const WindowEntry& e) {
+    if (e.info.class_name != MENUBAR_WINDOW_CLASS)
+        return false;
+    const WindowEntry* front = windows.find(windows.foreground());
+    return front && front->peer != e.peer;
+}
+
+bool shown(const WindowRegistry& windows, const WindowEntry& e) {
     return e.info.visible && !e.info.minimized && e.info.right > e.info.left &&
-           e.info.bottom > e.info.top;
+           e.info.bottom > e.info.top && !bar_of_program_behind(windows, e);
 }
 
 } // namespace
@@ -91,7 +102,7 @@ const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows)
     const std::vector<std::uint32_t>& order = windows.order();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const WindowEntry* e = windows.find(*it);
-        if (!e || !shown(*e))
+        if (!e || !shown(windows, *e))
             continue;
         const auto& r = e->info;
         const int left = std::max(0, r.left), right = std::min(width_, r.right);
@@ -115,7 +126,7 @@ const std::vector<std::uint32_t>& Screen::compose(const WindowRegistry& windows)
 std::uint32_t Screen::window_at(const WindowRegistry& windows, int x, int y) {
     for (std::uint32_t hwnd : windows.order()) {
         const WindowEntry* e = windows.find(hwnd);
-        if (e && shown(*e) && x >= e->info.left && x < e->info.right && y >= e->info.top &&
+        if (e && shown(windows, *e) && x >= e->info.left && x < e->info.right && y >= e->info.top &&
             y < e->info.bottom)
             return hwnd;
     }

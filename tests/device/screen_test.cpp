@@ -1,6 +1,8 @@
 // The framebuffer put together from what programs painted, without a device process.
 #include "device/screen.h"
 
+#include "platform/menubar.h"
+
 #include <gtest/gtest.h>
 
 namespace device {
@@ -100,6 +102,35 @@ TEST_F(ScreenTest, ResizedClientKeepsTheCommonPartAndRotationSwapsTheFrame) {
     screen_.set_size(30, 40);
     EXPECT_EQ(screen_.compose(windows_).size(), 30u * 40u);
     EXPECT_EQ(at(5, 5), 0x00FF00u);
+}
+
+TEST_F(ScreenTest, OnlyTheProgramInFrontShowsItsMenuBar) {
+    // Program 1: a window and its menu bar along the bottom; program 2: a window over the top.
+    const std::uint32_t page = window(1, 0, 0, 40, 20);
+    ww::WireInfo bar_info;
+    bar_info.class_name = MENUBAR_WINDOW_CLASS;
+    bar_info.owner = page;
+    bar_info.top = 20;
+    bar_info.right = 40;
+    bar_info.bottom = 30;
+    bar_info.visible = true;
+    const std::uint32_t bar = space_ << WindowRegistry::kSpaceShift | 2;
+    ASSERT_TRUE(windows_.add(1, bar, bar_info));
+    ASSERT_TRUE(fill(bar, 40, 10, 0x303030));
+    const std::uint32_t other = windows_.join(2, 200).space << WindowRegistry::kSpaceShift | 1;
+    ww::WireInfo info;
+    info.right = 40;
+    info.bottom = 20;
+    info.visible = true;
+    ASSERT_TRUE(windows_.add(2, other, info));
+
+    std::vector<Delivery> out;
+    ASSERT_TRUE(windows_.set_foreground(1, page, out));
+    EXPECT_EQ(at(5, 25), 0x303030u);
+    EXPECT_EQ(Screen::window_at(windows_, 5, 25), bar);
+    ASSERT_TRUE(windows_.set_foreground(2, other, out));
+    EXPECT_EQ(at(5, 25), Screen::kDesktop) << "the bar of the program behind is not drawn";
+    EXPECT_EQ(Screen::window_at(windows_, 5, 25), 0u) << "nor does it take taps";
 }
 
 TEST_F(ScreenTest, AllWindowsTogetherKeepNoMoreThanTheDevicesBound) {
