@@ -1,0 +1,141 @@
+// Training on the commands page as a person does it, from a root where nothing is trained: the
+// magic word, "correct", "wrong" and a command of each kind, each by its row, Record and a spoken
+// word; then, with the magic word on, the trained commands run after it, confirmed by voice or by
+// button, and a word unlike any trained one runs nothing.
+#include "tests/device/started_programs.h"
+#include "tests/system/prepared_root.h"
+#include "tests/system/system_fixture.h"
+#include "tests/voice/spoken_words.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace system_test {
+namespace {
+
+using namespace device_test;
+
+class CommandsTrainingSystem : public SystemScenario {
+protected:
+    void SetUp() override {
+        SystemScenario::SetUp();
+        std::filesystem::remove_all(host(std::string(kFolder) + "commands"));
+    }
+
+    int trained() const {
+        int count = 0;
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(host(std::string(kFolder) + "commands"), ignored))
+            count += entry.path().extension() == ".tag";
+        return count;
+    }
+
+    // The word spoken once the page records, as the prepared root's words were: the recording
+    // drops its first moments.
+    void train_by_voice(const std::string& text) {
+        ASSERT_TRUE(next_line("recorder good start\n")) << "the page does not record";
+        const std::vector<std::uint8_t> word = spoken(text);
+        say_samples(voice_test::in_window(word, 8820, 48510));
+    }
+};
+
+TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
+    start_device({}, true);
+    forget_log();
+    act({"run", "\\Windows\\Start Menu\\Programs\\Talkmesh.lnk"});
+    ASSERT_TRUE(next_line("process_command_string \n")) << "the program did not start";
+    ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
+    act({"tap", "70", "265"});
+
+    struct Word {
+        int type_taps; // the type selector's right arrow first
+        const char* search;
+        const char* said;
+    };
+    const Word words[] = {
+        {0, "magic", kMagicWord}, {0, "corr", "correct"}, {0, "wrong", "wrong"},
+        {1, "ada", kContactWord}, {1, "cal", kCalendar},  {0, "rota", "rotate screen"},
+    };
+    for (const Word& word : words) {
+        SCOPED_TRACE(word.said);
+        for (int i = 0; i < word.type_taps; ++i)
+            act({"tap", "220", "44"});
+        // The list takes the typed search once it has the focus.
+        act({"tap", "60", "72"});
+        act({"type", word.search});
+        act({"sync"});
+        act({"tap", "60", "72"});
+        act({"tap", "119", "256"});
+        train_by_voice(word.said);
+        // A trained word is played back.
+        ASSERT_TRUE(next_line("Document::play "));
+    }
+    EXPECT_EQ(trained(), 6);
+    // The microphone hears again once the last word has been played back.
+    ASSERT_TRUE(next_line("recorder->set_consumer( &air_buffer )\n"));
+    // Back on the main page the magic word is on; the settings page asks for confirmations.
+    act({"key", "soft1"});
+    act({"sync"});
+    act({"tap", "180", "265"});
+    act({"sync"});
+    act({"tap", "20", "205"});
+    act({"key", "soft1"});
+    act({"sync"});
+
+    struct Round {
+        const char* said;
+        const char* recognised;
+        const char* answer; // a word, or the button "Correct"
+        bool runs;
+    };
+    const Round rounds[] = {
+        {kCalendar, "Calendar", "correct", true},
+        {kCalendar, "Calendar", "wrong", false},
+        {kContactWord, "Ada Lovelace mobile", "Correct", true},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(std::string(round.said) + ", " + round.answer);
+        say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
+        ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+        say(round.said);
+        ASSERT_TRUE(next_line(std::string("RecognizingPanel: recognised ") + round.recognised));
+        ASSERT_TRUE(next_line("RecognizingPanel: waiting for a confirmation\n"));
+        if (round.answer == std::string("Correct"))
+            act({"tap", "62", "264"});
+        else
+            say(round.answer);
+        EXPECT_EQ(next_of({"RecognizingPanel::finish execute=yes\n",
+                           "RecognizingPanel::finish execute=no\n"}),
+                  round.runs ? "RecognizingPanel::finish execute=yes\n"
+                             : "RecognizingPanel::finish execute=no\n");
+        // What ran ends; Talkmesh, started by the shell, stays.
+        end_started_programs(1);
+        if (round.said != kContactWord)
+            expect_listening_again();
+    }
+    // Listening pauses during the call it placed.
+    ASSERT_TRUE(wait_for([] { return !devicectl({"calls"}).out.empty(); }));
+    EXPECT_EQ(devicectl({"calls"}).out, std::string(kContactNumber) + "\tactive\n");
+    act({"hangup"});
+    expect_listening_again();
+    int calendars = 0;
+    for (const Started& s : started())
+        calendars += s.program == "\\Windows\\ctlpnl.exe" && s.line == "calendar";
+    EXPECT_EQ(calendars, 1);
+
+    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
+    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    say("banana");
+    EXPECT_EQ(next_of({"RecognizingPanel: not recognised", "RecognizingPanel: recognised"}),
+              "RecognizingPanel: not recognised");
+    // The Today item shows the magic word on.
+    act({"tap", "215", "12"});
+    ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
+    EXPECT_NE(devicectl({"today"}).out.find("Talkmesh height=40"), std::string::npos);
+}
+
+} // namespace
+} // namespace system_test
