@@ -1,7 +1,8 @@
 // Training on the commands page as a person does it, from a root where nothing is trained: the
 // magic word, "correct", "wrong" and a command of each kind, each by its row, Record and a spoken
 // word; then, with the magic word on, the trained commands run after it, confirmed by voice or by
-// button, and a word unlike any trained one runs nothing.
+// button, and a word unlike any trained one runs nothing; "rotate screen" said turns the screen.
+#include "tests/device/screen_picture.h"
 #include "tests/device/started_programs.h"
 #include "tests/system/prepared_root.h"
 #include "tests/system/system_fixture.h"
@@ -131,8 +132,21 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     say("banana");
     EXPECT_EQ(next_of({"RecognizingPanel: not recognised", "RecognizingPanel: recognised"}),
               "RecognizingPanel: not recognised");
+    ASSERT_TRUE(next_line("RecognizingPanel::finish execute=no\n"));
+    expect_listening_again();
+
+    // "Rotate screen" turns the screen a quarter.
+    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
+    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    say("rotate screen");
+    ASSERT_TRUE(next_line("RecognizingPanel: recognised Rotate screen"));
+    ASSERT_TRUE(next_line("RecognizingPanel: waiting for a confirmation\n"));
+    say("correct");
+    ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));
+    EXPECT_TRUE(wait_for([] { return screenshot().width == 320; })) << "the screen did not turn";
+
     // The Today item shows the magic word on.
-    act({"tap", "215", "12"});
+    act({"tap", "295", "12"});
     ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
     EXPECT_NE(devicectl({"today"}).out.find("Talkmesh height=40"), std::string::npos);
 }
