@@ -2,6 +2,7 @@
 // magic word, "correct", "wrong" and a command of each kind, each by its row, Record and a spoken
 // word; then, with the magic word on, the trained commands run after it, confirmed by voice or by
 // button, and a word unlike any trained one runs nothing; "rotate screen" said turns the screen.
+// On a Smartphone the menu's Record trains a word, found by typing, that then runs.
 #include "tests/device/screen_picture.h"
 #include "tests/device/started_programs.h"
 #include "tests/system/prepared_root.h"
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace system_test {
 namespace {
@@ -149,6 +152,45 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     act({"tap", "295", "12"});
     ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
     EXPECT_NE(devicectl({"today"}).out.find("Talkmesh height=40"), std::string::npos);
+}
+
+TEST_F(CommandsTrainingSystem, OnASmartphoneSoftKeysTrainAWordThatThenRuns) {
+    start_device({"--platform", "Smartphone", "--screen", "176x220"}, true);
+    forget_log();
+    act({"run", "\\Windows\\Start Menu\\Programs\\Talkmesh.lnk"});
+    ASSERT_TRUE(next_line("process_command_string \n")) << "the program did not start";
+    ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
+    // Menu -> Commands.
+    act({"key", "soft2"});
+    act({"sync"});
+    act({"tap", "100", "82"});
+    // The magic word, then, two types on, the Start menu's Calendar: each found by typing, then
+    // Menu -> Record.
+    for (const auto& [keys, search, said] :
+         {std::tuple{0, "magic", kMagicWord}, std::tuple{2, "cal", kCalendar}}) {
+        SCOPED_TRACE(said);
+        for (int i = 0; i < keys; ++i)
+            act({"key", "right"});
+        act({"key", "down"});
+        act({"type", search});
+        act({"key", "soft2"});
+        act({"sync"});
+        act({"tap", "135", "169"});
+        train_by_voice(said);
+        ASSERT_TRUE(next_line("Document::play "));
+    }
+    EXPECT_EQ(trained(), 2);
+    ASSERT_TRUE(next_line("recorder->set_consumer( &air_buffer )\n"));
+    act({"key", "soft1"});
+
+    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
+    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    say(kCalendar);
+    ASSERT_TRUE(next_line("RecognizingPanel: recognised Calendar "));
+    ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));
+    std::vector<Started> list;
+    ASSERT_TRUE(wait_for([&] { return (list = started()).size() == 2; }));
+    EXPECT_EQ(list.back().line, "calendar");
 }
 
 } // namespace
