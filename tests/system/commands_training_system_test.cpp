@@ -41,8 +41,13 @@ protected:
     // drops its first moments.
     void train_by_voice(const std::string& text) {
         ASSERT_TRUE(next_line("recorder good start\n")) << "the page does not record";
-        const std::vector<std::uint8_t> word = spoken(text);
-        say_samples(voice_test::in_window(word, 8820, 48510));
+        say_samples(voice_test::in_window(spoken(text), 8820, 48510));
+    }
+
+    // The magic word as it was trained, with the pause before it: the recognition page opens.
+    void say_magic_word() {
+        say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
+        ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
     }
 };
 
@@ -102,8 +107,7 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     };
     for (const Round& round : rounds) {
         SCOPED_TRACE(std::string(round.said) + ", " + round.answer);
-        say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
-        ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+        ASSERT_NO_FATAL_FAILURE(say_magic_word());
         say(round.said);
         ASSERT_TRUE(next_line(std::string("RecognizingPanel: recognised ") + round.recognised));
         ASSERT_TRUE(next_line("RecognizingPanel: waiting for a confirmation\n"));
@@ -130,8 +134,7 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
         calendars += s.program == "\\Windows\\ctlpnl.exe" && s.line == "calendar";
     EXPECT_EQ(calendars, 1);
 
-    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
-    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    ASSERT_NO_FATAL_FAILURE(say_magic_word());
     say("banana");
     EXPECT_EQ(next_of({"RecognizingPanel: not recognised", "RecognizingPanel: recognised"}),
               "RecognizingPanel: not recognised");
@@ -139,8 +142,7 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     expect_listening_again();
 
     // "Rotate screen" turns the screen a quarter.
-    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
-    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    ASSERT_NO_FATAL_FAILURE(say_magic_word());
     say("rotate screen");
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Rotate screen"));
     ASSERT_TRUE(next_line("RecognizingPanel: waiting for a confirmation\n"));
@@ -148,7 +150,7 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));
     EXPECT_TRUE(wait_for([] { return screenshot().width == 320; })) << "the screen did not turn";
 
-    // The Today item shows the magic word on.
+    // The Today screen shows Talkmesh's item ("Magic word is on").
     act({"tap", "295", "12"});
     ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
     EXPECT_NE(devicectl({"today"}).out.find("Talkmesh height=40"), std::string::npos);
@@ -183,8 +185,7 @@ TEST_F(CommandsTrainingSystem, OnASmartphoneSoftKeysTrainAWordThatThenRuns) {
     ASSERT_TRUE(next_line("recorder->set_consumer( &air_buffer )\n"));
     act({"key", "soft1"});
 
-    say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
-    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    ASSERT_NO_FATAL_FAILURE(say_magic_word());
     say(kCalendar);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Calendar "));
     ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));
