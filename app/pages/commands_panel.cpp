@@ -51,6 +51,8 @@ CommandsPanel::CommandsPanel(ui::ControlContainer* form, const std::u16string& n
       pbRecording(panel3Buttons.container(), u"pbRecording", 0),
       frmMessage(container(), u"frmMessage", 0), listCommands(container(), u"listCommands", 0),
       progress_timer_(this) {
+    // The buttons' row keeps no focus either: a tap on it leaves the typing to the list.
+    panel3Buttons.set_want_focus(false);
     btnDelete.set_want_focus(false);
     btnRecord.set_want_focus(false);
     btnPlay.set_want_focus(false);

@@ -170,6 +170,28 @@ TEST_F(CommandsPage, PlayPlaysTheVoiceAndDeleteLeavesTheCommandInTheListUntraine
     EXPECT_TRUE(page_->btnRecord.is_enabled());
 }
 
+TEST_F(CommandsPage, AfterATapOnAButtonTypingStillNarrowsTheList) {
+    PlatformTest_UseScriptedAudio(FALSE, TRUE);
+    app_test::MovingAudio speaker(441);
+    Command trained(TYPE_MAGIC, u"Off", u"magic commands/off", 0);
+    trained.voice = u"off";
+    document_->commands = {trained};
+    app_test::write_host_file(host_path(voice_wave_path(u"off")),
+                              voice_test::wave_file(voice_test::quiet(4410)));
+    app_test::write_host_file(host_path(voice_tag_path(u"off")), "tag");
+    document_->build_available();
+    page_->listCommands.select_command(trained);
+    page_->listCommands.take_focus();
+    ASSERT_TRUE(page_->btnPlay.is_enabled());
+    const ui::Point half{page_->btnPlay.size().x / 2, page_->btnPlay.size().y / 2};
+    const ui::Point at = page_->btnPlay.position() + half;
+    page_->on_pen_down(at, false);
+    page_->on_pen_up(at, false);
+    ASSERT_FALSE(document_->player.is_done()) << "the tap played the voice";
+    EXPECT_TRUE(page_->on_char(u"w"));
+    EXPECT_EQ(page_->listCommands.filter(), u"w");
+}
+
 TEST_F(CommandsPage, EnterOnAContactShowsItsNumberAtTheRightEndOfTheIconCell) {
     add_contact(u"Anna", u"0161 496 0000");
     add_contact(u"Bob", u"0161 496 0001");
