@@ -50,6 +50,17 @@ protected:
         DocumentTest::TearDown();
         PlatformTest_UseDeviceAudio();
     }
+    // A trained magic command "Off" with its voice files, current in the list.
+    void select_trained_off() {
+        Command trained(TYPE_MAGIC, u"Off", u"magic commands/off", 0);
+        trained.voice = u"off";
+        document_->commands = {trained};
+        app_test::write_host_file(host_path(voice_wave_path(u"off")),
+                                  voice_test::wave_file(voice_test::quiet(4410)));
+        app_test::write_host_file(host_path(voice_tag_path(u"off")), "tag");
+        document_->build_available();
+        page_->listCommands.select_command(trained);
+    }
     // One expiry of the progress timer, which must be running.
     void tick() {
         ASSERT_TRUE(page_->progress_timer().is_active());
@@ -146,14 +157,7 @@ TEST_F(CommandsPage, ARecordingWithoutProgressForFiveSecondsEndsUntrainedAndTheT
 TEST_F(CommandsPage, PlayPlaysTheVoiceAndDeleteLeavesTheCommandInTheListUntrained) {
     PlatformTest_UseScriptedAudio(FALSE, TRUE);
     app_test::MovingAudio speaker(441);
-    Command trained(TYPE_MAGIC, u"Off", u"magic commands/off", 0);
-    trained.voice = u"off";
-    document_->commands = {trained};
-    const std::vector<std::uint8_t> samples = voice_test::quiet(4410);
-    app_test::write_host_file(host_path(voice_wave_path(u"off")), voice_test::wave_file(samples));
-    app_test::write_host_file(host_path(voice_tag_path(u"off")), "tag");
-    document_->build_available();
-    page_->listCommands.select_command(trained);
+    select_trained_off();
     ASSERT_EQ(current().voice, u"off");
     ASSERT_TRUE(page_->btnPlay.is_enabled());
 
@@ -173,14 +177,7 @@ TEST_F(CommandsPage, PlayPlaysTheVoiceAndDeleteLeavesTheCommandInTheListUntraine
 TEST_F(CommandsPage, AfterATapOnAButtonTypingStillNarrowsTheList) {
     PlatformTest_UseScriptedAudio(FALSE, TRUE);
     app_test::MovingAudio speaker(441);
-    Command trained(TYPE_MAGIC, u"Off", u"magic commands/off", 0);
-    trained.voice = u"off";
-    document_->commands = {trained};
-    app_test::write_host_file(host_path(voice_wave_path(u"off")),
-                              voice_test::wave_file(voice_test::quiet(4410)));
-    app_test::write_host_file(host_path(voice_tag_path(u"off")), "tag");
-    document_->build_available();
-    page_->listCommands.select_command(trained);
+    select_trained_off();
     page_->listCommands.take_focus();
     ASSERT_TRUE(page_->btnPlay.is_enabled());
     const ui::Point half{page_->btnPlay.size().x / 2, page_->btnPlay.size().y / 2};
