@@ -1,8 +1,8 @@
 // devicectl: drives the running device of a device root from the command line and from tests.
 // The verbs are the device's own ("devicectl help" lists them); this program carries them there.
-#include "device/control_verbs.h"
-#include "device/device_verbs.h"
-#include "device/root_folder.h"
+#include "device/server/control_verbs.h"
+#include "device/server/device_verbs.h"
+#include "device/server/root_folder.h"
 
 #include "platform/src/device_client/socket_address.h"
 #include "platform/src/device_client/wire.h"

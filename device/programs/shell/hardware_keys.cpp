@@ -1,7 +1,7 @@
 #include "device/programs/shell/hardware_keys.h"
 
 #include "device/programs/shell/shell_open.h"
-#include "device/shell_messages.h"
+#include "device/server/shell_messages.h"
 
 #include "platform/file.h"
 #include "platform/keys.h"

@@ -9,7 +9,7 @@
 #include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/title_strip.h"
 #include "device/programs/shell/today_screen.h"
-#include "device/shell_messages.h"
+#include "device/server/shell_messages.h"
 
 #include "platform/kernel.h"
 #include "platform/library.h"

@@ -5,7 +5,7 @@
 #include "device/programs/shell/shell_open.h"
 #include "device/programs/shell/start_menu.h"
 #include "device/programs/shell/work_area.h"
-#include "device/shell_messages.h"
+#include "device/server/shell_messages.h"
 
 #include "platform/keys.h"
 #include "platform/shell.h"

@@ -1,6 +1,6 @@
 #include "device/programs/shell/today_registry.h"
 
-#include "device/shell_messages.h"
+#include "device/server/shell_messages.h"
 
 namespace shell::today {
 

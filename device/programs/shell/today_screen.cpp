@@ -5,7 +5,7 @@
 #include "device/programs/shell/today_layout.h"
 #include "device/programs/shell/today_registry.h"
 #include "device/programs/shell/today_selection.h"
-#include "device/shell_messages.h"
+#include "device/server/shell_messages.h"
 
 #include "platform/kernel.h"
 #include "platform/keys.h"
