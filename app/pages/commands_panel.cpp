@@ -207,6 +207,14 @@ bool CommandsPanel::on_key_down(ui::KeyCode key) {
     return ControlPanel::on_key_down(key);
 }
 
+bool CommandsPanel::on_char(const std::u16string& text) {
+    if (ControlPanel::on_char(text))
+        return true;
+    hide_tip();
+    listCommands.take_focus();
+    return listCommands.on_char(text);
+}
+
 void CommandsPanel::on_pen_down(ui::Point point, bool double_tap) {
     hide_tip();
     ControlPanel::on_pen_down(point, double_tap);
