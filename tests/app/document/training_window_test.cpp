@@ -28,10 +28,16 @@ protected:
         DocumentTest::SetUp();
         phrase_ = voice_test::speak(root_, "open the calendar please", "-v en-us -s 150");
         ASSERT_FALSE(phrase_.empty());
-        // The synthesiser's own silence before the words.
-        while (lead_ < phrase_.size() / 2 &&
-               std::abs(int16_t(phrase_[2 * lead_] | phrase_[2 * lead_ + 1] << 8)) <= 300)
+        // The synthesiser's own silence before and after the words.
+        const auto loud = [&](std::size_t i) {
+            return std::abs(int16_t(phrase_[2 * i] | phrase_[2 * i + 1] << 8)) > 300;
+        };
+        std::size_t end = phrase_.size() / 2;
+        while (lead_ < end && !loud(lead_))
             ++lead_;
+        while (end > lead_ && !loud(end - 1))
+            --end;
+        words_ = int(end - lead_);
     }
     // The phrase's words starting `delay` samples after the tap.
     void record(Document& d, int delay) {
@@ -57,12 +63,14 @@ protected:
     std::vector<std::uint8_t> phrase_;
     std::vector<std::uint8_t> recorded_;
     std::size_t lead_ = 0;
+    int words_ = 0; // samples from the first word's start to the last one's end
 };
 
 TEST_F(TrainingWindow, SpeechThatEndsInsideTheWindowIsTrainedBitForBit) {
     Document& d = make_document();
-    // Said at once, and as late as still fits.
-    for (int delay : {kLeadInSamples + kSecond / 10, kLeadInSamples + kSecond / 2}) {
+    // Said at once, and as late as still fits: ending 0.2 s before the recording does.
+    ASSERT_LT(words_, kUtteranceSamples - kLeadInSamples - kSecond / 4);
+    for (int delay : {kLeadInSamples + kSecond / 10, kUtteranceSamples - words_ - kSecond / 5}) {
         SCOPED_TRACE(delay);
         record(d, delay);
         Command command(TYPE_APPLICATION, u"calendar", u"\\calendar.lnk", 0);

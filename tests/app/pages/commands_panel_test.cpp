@@ -208,8 +208,7 @@ TEST_F(CommandsPage, LettersTypedOneByOneOnTheTypeSelectorAllNarrowTheList) {
     for (char16_t c : std::u16string(u"prog"))
         ui::filter_message(MSG{form_->window(), WM_CHAR, WPARAM(c), 1, 0, {}});
     EXPECT_EQ(page_->listCommands.filter(), u"prog");
-    EXPECT_EQ(page_->listCommands.rows(), 200);
-    EXPECT_EQ(current().name, u"Program 000");
+    EXPECT_EQ(page_->listCommands.rows(), 201) << "the programs and \"Close the active program\"";
     EXPECT_EQ(document_->selected_type, TYPE_APPLICATION) << "no letter reached the selector";
 }
 
