@@ -196,7 +196,9 @@ bool move_in(Install& in, std::string& error) {
             continue;
         if (!make_folders(parent_of(to)) || !delete_patiently(to, in.patience) ||
             !MoveFileW(from.c_str(), to.c_str())) {
-            error = "the file " + name + " cannot be put in place";
+            error = "the file " + name +
+                    " cannot be put in place now; the installation is finished when the "
+                    "installer or the device starts again";
             return false;
         }
     }
