@@ -34,6 +34,8 @@ constexpr std::uint32_t kMaxNameOnWire = 32767;
 constexpr auto kRootCheckInterval = std::chrono::seconds(5);
 // How long new connections wait when the device has no descriptors left to take them.
 constexpr auto kAcceptPause = std::chrono::milliseconds(250);
+// How long the loop rests after a failed poll before it polls again.
+constexpr auto kPollRetryPause = std::chrono::milliseconds(10);
 // Room kept for the next frame of a program; more is given back once a large frame is done.
 constexpr std::size_t kKeptInputRoom = 64 * 1024;
 // The room all connections together may hold for frames under way: beyond it, connections with
@@ -281,7 +283,25 @@ int Server::run() {
         }
         int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
-            log_.line(std::string("poll failed: ") + std::strerror(errno));
+            // Only the server socket gone ends the device; a passing failure (no memory for the
+            // poll, say) costs a turn, and the programs keep their device.
+            const int e = errno;
+            if (::fcntl(listen_fd_, F_GETFD) < 0) {
+                log_.line(std::string("poll failed and the device's socket is gone: ") +
+                          std::strerror(e));
+                exit_code_ = 1;
+                break;
+            }
+            if (!poll_failing_)
+                log_.line(std::string("poll failed: ") + std::strerror(e) + "; the device goes on");
+            poll_failing_ = true;
+            ::poll(nullptr, 0, int(kPollRetryPause.count()));
+            continue;
+        }
+        if (ready >= 0)
+            poll_failing_ = false;
+        if (ready > 0 && (fds[1].revents & POLLNVAL)) {
+            log_.line("the device's socket is gone");
             exit_code_ = 1;
             break;
         }

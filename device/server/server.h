@@ -178,6 +178,7 @@ private:
     // Room held by all connections for frames under way, and whether it reached the bound.
     std::size_t held_input_ = 0;
     bool input_full_ = false;
+    bool poll_failing_ = false;       // said once until a poll succeeds again
     bool out_of_descriptors_ = false; // said once until a connection is taken again
     bool at_capacity_ = false;        // likewise for connections refused as too many
     bool stopping_ = false;
