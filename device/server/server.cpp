@@ -501,17 +501,7 @@ void Server::read_from(Peer& peer) {
             return drop(peer, "left");
         const bool under_way = !peer.input.empty();
         peer.input.insert(peer.input.end(), chunk, chunk + n);
-        std::size_t used = 0;
-        while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
-            wire::Header h = wire::read_header(peer.input.data() + used);
-            if (h.size > wire::kMaxBody || h.descriptors != 0)
-                return drop(peer, "sent a malformed frame");
-            if (peer.input.size() - used < wire::kHeaderSize + h.size)
-                break;
-            handle_frame(peer, h, peer.input.data() + used + wire::kHeaderSize);
-            used += wire::kHeaderSize + h.size;
-            deliver_finished();
-        }
+        const std::size_t used = handle_frames(peer);
         if (peer.gone)
             return;
         peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
@@ -526,6 +516,58 @@ void Server::read_from(Peer& peer) {
         else if (peer.input.size() >= wire::kHeaderSize)
             peer.input.reserve(wire::kHeaderSize + wire::read_header(peer.input.data()).size);
     }
+}
+
+std::size_t Server::handle_frames(Peer& peer) {
+    std::size_t used = 0;
+    while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
+        wire::Header h = wire::read_header(peer.input.data() + used);
+        if (h.size > wire::kMaxBody || h.descriptors != 0) {
+            drop(peer, "sent a malformed frame");
+            return used;
+        }
+        if (peer.input.size() - used < wire::kHeaderSize + h.size)
+            break;
+        handle_frame(peer, h, peer.input.data() + used + wire::kHeaderSize);
+        used += wire::kHeaderSize + h.size;
+        deliver_finished();
+    }
+    return used;
+}
+
+PeerId Server::adopt_connection(int fd, pid_t pid) {
+    auto p = std::make_unique<Peer>();
+    const PeerId id = p->id = next_peer_++;
+    p->fd = fd;
+    p->pid = pid;
+    p->since = p->owing_since = Clock::now();
+    peers_.emplace(id, std::move(p));
+    return id;
+}
+
+void Server::take_bytes(PeerId id, const std::uint8_t* bytes, std::size_t size) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->gone)
+        return;
+    Peer& peer = *it->second;
+    const std::size_t before = peer.input.capacity();
+    peer.input.insert(peer.input.end(), bytes, bytes + size);
+    const std::size_t used = handle_frames(peer);
+    if (!peer.gone)
+        peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
+    held_input_ = held_input_ - before + peer.input.capacity();
+    remove_gone_peers();
+}
+
+void Server::end_connection(PeerId id) {
+    if (auto it = peers_.find(id); it != peers_.end())
+        drop(*it->second, "left");
+    remove_gone_peers();
+    const Clock::time_point now = Clock::now();
+    objects_.expire(now);
+    deliver_finished();
+    remove_gone_peers();
+    run_tickers(now);
 }
 
 void Server::handle_frame(Peer& peer, const wire::Header& header, const std::uint8_t* body) {
