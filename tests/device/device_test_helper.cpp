@@ -52,7 +52,8 @@ std::string read_block(const void* view) {
 int usage() {
     std::fprintf(stderr, "usage: device_test_helper hold-mutex NAME | hold-event NAME |\n"
                          "  write-shared NAME TEXT | rendezvous MINE OTHER | lock NAME |\n"
-                         "  copy TEXT | hold-clipboard - | mouse-flood X Y COUNT\n");
+                         "  copy TEXT | hold-clipboard - | mouse-flood X Y COUNT |\n"
+                         "  mouse-presses X Y COUNT\n");
     return 2;
 }
 
@@ -70,6 +71,21 @@ int main(int argc, char** argv) {
             return 1;
         say("held");
         wait_forever();
+    }
+    if (verb == "mouse-presses" && argc == 5) {
+        // COUNT presses and releases at X Y: input that no queue can fold into less.
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), count = std::atoi(argv[4]);
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooding"))
+            return 1;
+        const DWORD dx = DWORD((x * 65536 + 32768) / 240), dy = DWORD((y * 65536 + 32768) / 320);
+        for (int i = 0; i < count; ++i) {
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, dx, dy, 0, 0);
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, dx, dy, 0, 0);
+        }
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooded"))
+            return 1;
+        say("flooded");
+        return 0;
     }
     if (verb == "mouse-flood" && argc == 5) {
         // The stylus goes down at X Y (NAME), moves COUNT times a pixel to and fro, ends two

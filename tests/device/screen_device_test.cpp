@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace device_test {
@@ -243,6 +244,41 @@ TEST_F(ScreenDevice, AFloodOfInjectedMovesCostsABusyProgramFewMovesAndKeepsItsOr
     EXPECT_LT(moves, std::size_t(count / 50)) << "moves waiting together are one move";
     ASSERT_GE(pen.size(), 2u);
     EXPECT_EQ(pen[pen.size() - 2], "main pen move 22 30") << "the newest point is kept";
+}
+
+TEST_F(ScreenDevice, ABusyProgramHasAtMostABoundedQueueOfInputAndAnswersAfterIt) {
+    Painter window({"0", "0", "100", "100", "FFFFFF"});
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    window.tell("wait Go");
+    ASSERT_EQ(window.line(), "waiting");
+    // Each press brings a move, the press and the release: 15,000 events for the program.
+    Child flood({helper_program(), "mouse-presses", "20", "30", "5000"});
+    ASSERT_EQ(flood.read_line(), "flooded");
+    flood.wait();
+    Handle go(CreateEventW(nullptr, TRUE, FALSE, u"Go"));
+    ASSERT_TRUE(SetEvent(go.get()));
+    ASSERT_EQ(window.line(), "waited");
+    // What the program reports is read meanwhile, so its output never holds it up.
+    std::size_t pen = 0;
+    bool keyed = false;
+    std::thread reader([&] {
+        for (std::string l = window.line(); !l.empty(); l = window.line()) {
+            pen += l.find(" pen ") != std::string::npos;
+            if (l.find(" key down ") != std::string::npos) {
+                keyed = true;
+                return;
+            }
+        }
+    });
+    // Once it has worked through what it kept, it takes input again.
+    const Finished sync = devicectl({"sync", "300"});
+    const Finished key = devicectl({"key", "a"});
+    reader.join();
+    ASSERT_EQ(sync.exit_code, 0) << sync.err;
+    ASSERT_EQ(key.exit_code, 0);
+    EXPECT_TRUE(keyed) << "the key after the flood arrives";
+    EXPECT_LE(pen, 4096u) << "what the program had waiting is bounded";
+    EXPECT_GT(pen, 0u);
 }
 
 TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {
