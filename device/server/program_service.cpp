@@ -29,6 +29,7 @@ struct StartRecord {
     std::u16string program;
     std::u16string line;
     Clock::time_point reported;
+    bool connected = false; // seen connected once: a program that lets go later is not waited for
 };
 
 struct Programs {
@@ -120,10 +121,10 @@ bool programs_starting(Clock::time_point now) {
         if (peers.empty())
             peers = g_programs.server->peers();
         const pid_t pid = it->pid;
-        if (std::any_of(peers.begin(), peers.end(),
-                        [pid](const PeerInfo& p) { return p.pid == pid; }))
-            continue;
-        if (it->began != 0 && process_start_time(pid) == it->began)
+        it->connected =
+            it->connected || std::any_of(peers.begin(), peers.end(),
+                                         [pid](const PeerInfo& p) { return p.pid == pid; });
+        if (!it->connected && it->began != 0 && process_start_time(pid) == it->began)
             return true;
     }
     return false;
