@@ -120,8 +120,7 @@ TEST_F(SyncRoundDevice, ARoundWhoseAnswerIsLostEndsWithItsWaitAndLaterSyncsWork)
 TEST_F(SyncRoundDevice, SyncWaitsForAProgramStartedThatHasNotConnectedYet) {
     // A program that takes its time before it speaks to the device, started by another.
     Child late(
-        {"/bin/sh", "-c",
-         std::string("sleep 2; exec ") + TALKMESH_TEST_SCREEN_HELPER_BIN + " 10 10 50 50 00ff00"});
+        {"/bin/sh", "-c", std::string("sleep 2; exec ") + helper_program() + " hold-event Late"});
     const int starter = connect_to_device();
     ASSERT_TRUE(starter >= 0 && greet(starter));
     wire::Writer report(platform::program_wire::kProgramStarted, 2);
