@@ -7,9 +7,11 @@
 #include "foundation/text.h"
 #include "foundation/text_stream_file.h"
 
+#include "platform/file.h"
 #include "platform/kernel.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,10 +20,14 @@ namespace os {
 namespace {
 
 // The program log. A line is built from several writes; each thread gathers its fragments and
-// the line reaches the file in one locked write at its "\n", so concurrent lines never mix.
-class Log : public TextOStreamFile {
+// the line reaches the file in one locked write at its "\n", so concurrent lines never mix. The
+// file is kept below a size: when a line takes it past that, the log is moved aside (the one
+// moved aside before goes) and a new one begins, so a log left on costs bounded room.
+class Log : public liba::TextOStream {
 public:
-    explicit Log(const std::u16string& path) : TextOStreamFile(path, 1) {}
+    explicit Log(const std::u16string& path)
+        : path_(path), aside_(path.substr(0, path.size() - 4) + u".1.txt"),
+          file_(std::make_unique<TextOStreamFile>(path_, 1)) {}
     void write(const char16_t* begin, const char16_t* end) override {
         Pending& pending = pending_line();
         if (pending.log != this) {
@@ -40,17 +46,33 @@ public:
         if (pending.log == this)
             pending.write_out(pending.text.size());
         ScopeLock guard(&lock_);
-        TextOStreamFile::flush();
+        if (file_)
+            file_->flush();
     }
     // Closes the file; a writer still holding this stream writes nothing from now on.
     void retire() {
         ScopeLock guard(&lock_);
-        file_.close();
+        file_.reset();
     }
 
 private:
     // A text without a line end is written out once it is this long.
     static constexpr std::size_t kLongestPending = 4096;
+
+    // Under the lock.
+    void write_locked(const char16_t* begin, const char16_t* end) {
+        if (!file_)
+            return;
+        file_->write(begin, end);
+        written_ += std::uint64_t(end - begin) * 2;
+        if (written_ < kLogLimitBytes)
+            return;
+        file_.reset();
+        DeleteFileW(expand_path(aside_).c_str());
+        MoveFileW(expand_path(path_).c_str(), expand_path(aside_).c_str());
+        file_ = std::make_unique<TextOStreamFile>(path_, 1);
+        written_ = 0;
+    }
 
     // The calling thread's unfinished line; a thread that ends writes what it left.
     struct Pending {
@@ -59,7 +81,7 @@ private:
         void write_out(std::size_t count) {
             {
                 ScopeLock guard(&log->lock_);
-                log->TextOStreamFile::write(text.data(), text.data() + count);
+                log->write_locked(text.data(), text.data() + count);
             }
             text.erase(0, count);
         }
@@ -73,7 +95,11 @@ private:
         return pending;
     }
 
+    const std::u16string path_;
+    const std::u16string aside_;
     CriticalSection lock_;
+    std::unique_ptr<TextOStreamFile> file_; // under the lock; none once retired
+    std::uint64_t written_ = 0;             // since the file began, under the lock
 };
 
 struct LogState {

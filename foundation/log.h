@@ -6,7 +6,11 @@
 namespace os {
 
 // The current log stream; re-reads the switch "Log" under HKEY_CURRENT_USER\Software\Zarni.
+// The log is "\Temp\<program>.txt"; once it holds kLogLimitBytes it is moved aside to
+// "\Temp\<program>.1.txt" (replacing the one there) and begins anew.
 liba::TextOStream& log_stream();
+
+inline constexpr unsigned long long kLogLimitBytes = 1024 * 1024;
 
 // Writes "Gluck: <message> @ <place>", flushes the log and ends the process at once with
 // exit code kGluckExitCode.
