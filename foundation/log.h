@@ -5,7 +5,8 @@
 
 namespace os {
 
-// The current log stream; re-reads the switch "Log" under HKEY_CURRENT_USER\Software\Zarni.
+// The current log stream, after the switch "Log" under HKEY_CURRENT_USER\Software\Zarni: a change
+// this process writes shows at once, another process's within 0.2 s.
 liba::TextOStream& log_stream();
 
 // Writes "Gluck: <message> @ <place>", flushes the log and ends the process at once with
