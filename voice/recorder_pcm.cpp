@@ -170,11 +170,18 @@ void RecorderPCMImpl::run() {
             if (state == CLOSED)
                 return;
         }
-        // Sleeps until a message comes: the device's notices (open, a buffer filled, close), a
-        // start asked for or the end.
-        if (GetMessageW(&message, nullptr, 0, 0) <= 0)
-            Sleep(100); // no queue to wait on: look again later
-        opened = opened || message.message == MM_WIM_OPEN;
+        bool retrying = false;
+        {
+            os::ScopeLock guard(&lock);
+            retrying = state == OPEN && start_request; // a start the device refused
+        }
+        // A refused start is tried again after a while; otherwise the thread sleeps until a
+        // message comes: the device's notices (open, a buffer filled, close), a start asked for
+        // or the end.
+        if (retrying || GetMessageW(&message, nullptr, 0, 0) <= 0)
+            Sleep(100);
+        else
+            opened = opened || message.message == MM_WIM_OPEN;
     }
 }
 
