@@ -11,6 +11,7 @@
 #include "platform/kernel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -115,11 +116,47 @@ LogState& state() {
     return *s;
 }
 
-bool log_switch() {
+bool read_log_switch() {
     DWORD value = 0;
     if (!reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", value))
         return false;
     return value != 0;
+}
+
+// The switch as last read. A read is a registry query, too dear for every line of a program that
+// listens all day, so the switch is read again only when this process has written the registry
+// since, or once kSwitchRecheck has passed: another process's change shows within that time.
+struct LogSwitch {
+    static constexpr std::int64_t kSwitchRecheck = 200'000'000; // nanoseconds
+    std::mutex lock; // one reader at a time, so an older answer never lands after a newer one
+    std::atomic<bool> on{false};
+    std::atomic<std::uint64_t> writes_seen{~std::uint64_t{0}};
+    std::atomic<std::int64_t> read_at{0};
+};
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool log_switch() {
+    static LogSwitch* s = new LogSwitch; // never destroyed: threads may log during exit
+    const auto fresh = [](std::uint64_t writes, std::int64_t now) {
+        return writes == s->writes_seen.load(std::memory_order_acquire) &&
+               now - s->read_at.load(std::memory_order_relaxed) < LogSwitch::kSwitchRecheck;
+    };
+    if (fresh(reg_writes(), now_ns()))
+        return s->on.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> guard(s->lock);
+    const std::uint64_t writes = reg_writes();
+    if (fresh(writes, now_ns()))
+        return s->on.load(std::memory_order_acquire);
+    const bool on = read_log_switch();
+    s->on.store(on, std::memory_order_release);
+    s->read_at.store(now_ns(), std::memory_order_relaxed);
+    s->writes_seen.store(writes, std::memory_order_release);
+    return on;
 }
 
 } // namespace
