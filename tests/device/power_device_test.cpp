@@ -6,6 +6,7 @@
 
 #include "platform/gdi.h"
 #include "platform/power.h"
+#include "platform/test_hooks.h"
 
 #include <cstdint>
 #include <vector>
@@ -107,11 +108,18 @@ TEST_F(PowerDevice, PowerStatusFollowsTheExternalPowerAndBattery) {
     EXPECT_EQ(first[0], AC_LINE_UNKNOWN);
 }
 
-TEST_F(PowerDevice, IdleResetsAreCountedAndWrongVerbsAreRefused) {
+TEST_F(PowerDevice, IdleResetsAreCountedOncePerSecondAndWrongVerbsAreRefused) {
+    PlatformTest_UseTestClock(50'000);
     SystemIdleTimerReset();
     SystemIdleTimerReset();
+    EXPECT_TRUE(has(status(), "idle resets: 1\n")) << "the second is within the same second";
+    PlatformTest_AdvanceClock(999);
     SystemIdleTimerReset();
-    EXPECT_TRUE(has(status(), "idle resets: 3\n"));
+    EXPECT_TRUE(has(status(), "idle resets: 1\n"));
+    PlatformTest_AdvanceClock(1);
+    SystemIdleTimerReset();
+    EXPECT_TRUE(has(status(), "idle resets: 2\n")) << "a second after the last one sent";
+    PlatformTest_UseRealClock();
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"power"},
                                                   {"power", "ac", "maybe"},
                                                   {"power", "battery", "101"},

@@ -28,7 +28,8 @@ static_assert(sizeof(VIDEO_POWER_MANAGEMENT) == 12);
 PLATFORM_API int ExtEscape(HDC dc, int escape, int input_size, LPCSTR input, int output_size,
                            LPSTR output);
 
-// Tells the power manager that the user (or a program acting for him) is active.
+// Tells the power manager that the user (or a program acting for him) is active. Resets within a
+// second of the last one that reached the device are not sent again.
 PLATFORM_API void SystemIdleTimerReset();
 
 // ACLineStatus

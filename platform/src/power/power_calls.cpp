@@ -2,13 +2,16 @@
 #include "../device_client/device_link.h"
 #include "../device_client/device_lost.h"
 #include "../gdi/gdi_objects.h"
+#include "../kernel/clock.h"
 #include "power_wire.h"
 
 #include "platform/power.h"
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
 
 namespace platform::power {
 namespace {
@@ -49,6 +52,9 @@ EscapeAnswer display_escape(std::uint32_t escape, std::uint32_t argument) {
         });
     return answer;
 }
+
+// How long a reset keeps the device awake for certain: its idle timer's resolution.
+constexpr std::uint64_t kIdleResetSpacingMs = 1000;
 
 bool valid_block(int size, const void* block) {
     return block && size >= int(sizeof(VIDEO_POWER_MANAGEMENT));
@@ -110,7 +116,27 @@ int ExtEscape(HDC dc, int escape, int input_size, LPCSTR input, int output_size,
 }
 
 void SystemIdleTimerReset() {
-    power::ask(power_wire::kIdleReset, nullptr, [](wire::Reader&) {});
+    // The device's idle timer counts in seconds, so a reset within a second of the last one this
+    // process made for the same device changes nothing; skipping it spares a round trip per poll.
+    static std::mutex lock;
+    static std::string last_root;
+    static std::uint64_t last_ms = 0;
+    auto c = platform::device::acquire_connection(false);
+    if (!c)
+        return;
+    const std::uint64_t now = platform::now_ms();
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (c->root() != last_root || now - last_ms >= power::kIdleResetSpacingMs) {
+            last_root = c->root();
+            last_ms = now;
+            due = true;
+        }
+    }
+    if (due)
+        power::ask(power_wire::kIdleReset, nullptr, [](wire::Reader&) {});
+    platform::device::release_connection();
 }
 
 DWORD GetSystemPowerStatusEx2(SYSTEM_POWER_STATUS_EX2* status, DWORD size, BOOL update) {

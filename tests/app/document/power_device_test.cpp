@@ -48,8 +48,7 @@ TEST_F(PowerDevice, BatteryUnlessTheExternalPowerIsKnownToBeOnline) {
 TEST_F(PowerDevice, IdleTimerResetsReachTheDevice) {
     EXPECT_TRUE(has(status(), "idle resets: 0\n"));
     reset_idle_timer();
-    reset_idle_timer();
-    EXPECT_TRUE(has(status(), "idle resets: 2\n"));
+    EXPECT_TRUE(has(status(), "idle resets: 1\n"));
 }
 
 TEST_F(PowerDevice, PlacedCallsReachTheDevicesLine) {
