@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -25,6 +27,15 @@ void damage(const std::string& root, const std::string& sql) {
         << (error ? error : "") << " in " << sql;
     sqlite3_free(error);
     sqlite3_close(db);
+    // Every writer counts its change where the programs look before they ask the database.
+    std::fstream changes(root + "/.talkmesh/registry.db-changes",
+                         std::ios::in | std::ios::out | std::ios::binary);
+    std::uint64_t count = 0;
+    changes.read(reinterpret_cast<char*>(&count), sizeof count);
+    ++count;
+    changes.seekp(0);
+    changes.write(reinterpret_cast<const char*>(&count), sizeof count);
+    ASSERT_TRUE(changes.good());
 }
 
 TEST(RegistryDamagedRows, ValuesAreReadAsStoredWhateverTheirTypeAndData) {

@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include "../kernel/clock.h"
 #include "../sqlite/write_ahead_log.h"
 #include "platform/errors.h"
 
@@ -168,6 +169,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, LONG& error) {
     error = store->prepare_all();
     if (error != ERROR_SUCCESS)
         return nullptr;
+    store->changes_ = std::make_unique<ChangeCounter>(path);
     return store;
 }
 
@@ -230,6 +232,15 @@ LONG Store::failure(int code) {
 }
 
 bool Store::memo_holds() {
+    // The shared count is taken before the database is asked, so a write committed meanwhile
+    // shows at the next read. It is trusted for a second at a time: a writer that died between
+    // its commit and its bump is noticed then.
+    const std::optional<std::uint64_t> changes = changes_ ? changes_->value() : std::nullopt;
+    const std::uint64_t now = now_ms();
+    if (changes && memo_version_ >= 0 && memo_changes_ == changes && now - memo_checked_ms_ < 1000)
+        return true;
+    memo_changes_ = changes;
+    memo_checked_ms_ = now;
     Run run(data_version_);
     const int rc = run.step();
     const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(run.get(), 0) : -1;
@@ -244,6 +255,11 @@ bool Store::may_remember() const {
     // Enough for the reads a program repeats; a program reading many more simply reads them.
     constexpr std::size_t kMaxRemembered = 256;
     return memo_version_ >= 0 && memo_keys_.size() + memo_values_.size() < kMaxRemembered;
+}
+
+void Store::count_change() {
+    if (changes_)
+        changes_->bump();
 }
 
 void Store::forget_reads() {
@@ -349,8 +365,10 @@ LONG Store::write_transaction(Body&& body) {
     LONG result = body();
     if (result == ERROR_SUCCESS) {
         rc = Run(commit_).step();
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            count_change();
             return ERROR_SUCCESS;
+        }
         result = failure(rc);
     }
     Run(rollback_).step();
@@ -448,6 +466,7 @@ LONG Store::write_value(KeyId key, const Name& name, DWORD type, const BYTE* dat
                  .step();
     if (rc != SQLITE_DONE)
         return failure(rc);
+    count_change();
     return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
@@ -457,6 +476,7 @@ LONG Store::delete_value(KeyId key, const Name& name) {
     int rc = run.integer(1, key).name(2, name.folded).step();
     if (rc != SQLITE_DONE)
         return failure(rc);
+    count_change();
     return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : missing_key_or(key, ERROR_FILE_NOT_FOUND);
 }
 

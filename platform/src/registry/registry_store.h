@@ -1,6 +1,7 @@
 #pragma once
 // One connection to the registry database. Used by one thread at a time (see store_cache.h).
 // Keys are rows with a parent; values belong to a key. Every write is one short transaction.
+#include "change_counter.h"
 #include "registry_names.h"
 
 #include "platform/errors.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +89,8 @@ private:
 
     // Reads remembered while the database stays the same, so that a value read on every call
     // (the log switch) costs one check: "PRAGMA data_version" tells of commits by other
-    // connections, and this connection's own writes forget everything.
+    // connections, and this connection's own writes forget everything. While the shared count
+    // of changes stays put, not even that check is made.
     struct RememberedValue {
         LONG result = ERROR_SUCCESS; // or ERROR_FILE_NOT_FOUND: the key holds no such value
         DWORD type = 0;
@@ -99,6 +102,8 @@ private:
     // Whether a read may be remembered now (the check succeeded and there is room).
     bool may_remember() const;
     void forget_reads();
+    // Tells every program, after a commit, that what it remembers may be stale.
+    void count_change();
 
     sqlite3* db_;
     bool broken_ = false;
@@ -119,6 +124,10 @@ private:
     Statement* rollback_ = nullptr;
     Statement* data_version_ = nullptr;
     std::int64_t memo_version_ = -1;
+    // The programs' shared count of changes when the database last confirmed what is remembered.
+    std::unique_ptr<ChangeCounter> changes_;
+    std::optional<std::uint64_t> memo_changes_;
+    std::uint64_t memo_checked_ms_ = 0;
     std::map<MemoKey, KeyId> memo_keys_;             // base and folded path -> key
     std::map<MemoKey, RememberedValue> memo_values_; // key and folded name -> value
 };
