@@ -73,6 +73,8 @@ void on_fault(int signal) {
 
 void watch_entries() {
     for (;;) {
+        // Asleep while no entry runs, so an idle shell is not woken five times a second.
+        g_entry_since.wait(0);
         ::usleep(200 * 1000);
         const long long since = g_entry_since.load();
         if (since != 0 && now_ms() - since > kEntryLimitMs) {
@@ -136,8 +138,10 @@ std::u16string take_item_that_ended_the_shell() {
 }
 
 ItemCall::ItemCall(const char16_t* item, bool entry) : outer_(g_current.exchange(slot_of(item))) {
-    if (entry)
+    if (entry) {
         g_entry_since.store(now_ms());
+        g_entry_since.notify_one();
+    }
 }
 
 ItemCall::~ItemCall() {
