@@ -1,5 +1,5 @@
 // The device's copy of the programs' windows, without a device process.
-#include "device/window_registry.h"
+#include "device/server/window_registry.h"
 
 #include "platform/window.h"
 
