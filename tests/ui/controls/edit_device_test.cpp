@@ -28,10 +28,12 @@ protected:
     // Types at the end of the text and selects the last `selected` characters with Shift+Left,
     // in one call of devicectl.
     static void type_and_select(const std::vector<std::string>& type, int selected) {
-        // The program's window takes the keys once it is up and idle.
-        std::vector<std::string> args = {"sync", "--then", "key", "keyboardend", "--then", "type"};
+        // The program's window takes the keys once it is up and idle; typed text and keys reach
+        // it by two ways, so each waits until the program has taken what came before.
+        std::vector<std::string> args = {"sync",   "--then", "key",    "keyboardend",
+                                         "--then", "sync",   "--then", "type"};
         args.insert(args.end(), type.begin(), type.end());
-        for (const char* step : {"--then", "key", "shift", "down"})
+        for (const char* step : {"--then", "sync", "--then", "key", "shift", "down"})
             args.push_back(step);
         for (int i = 0; i < selected; ++i)
             for (const char* step : {"--then", "key", "left"})
