@@ -106,7 +106,7 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
 
     // Record trains the selected row: the new macro.
     tap_in_turn({{kRecordX, kRecordY}});
-    ASSERT_TRUE(wait_for(recording)) << "Record does not record";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("Record does not record"));
     say(kWord);
     const std::string commands = host(std::string(kFolder) + "commands\\commands.xml");
     ASSERT_TRUE(wait_for([&] {

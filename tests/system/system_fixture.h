@@ -80,6 +80,11 @@ protected:
     void say(const std::string& text);
     // The published "Recording": a recognition page records an utterance.
     static bool recording();
+    // A page records a take and its recorder is taking the microphone's samples: what is said
+    // from now on is heard whole. A spoken take waits for this, however slow the machine.
+    bool page_records() const;
+    // Waits until a page records; a fatal test failure naming `what` when none does.
+    void wait_until_page_records(const std::string& what);
     // The magic word said: the recognition page opens and records.
     void open_page_by_magic_word();
     // The program listens for the magic word again after what the mark passed.
