@@ -1,5 +1,5 @@
-#include "device/audio_microphone.h"
-#include "device/audio_speaker_log.h"
+#include "device/server/audio_microphone.h"
+#include "device/server/audio_speaker_log.h"
 
 #include "tests/support/temp_device_root.h"
 

@@ -1,6 +1,6 @@
-#include "device/audio_service.h"
-#include "device/audio_wave_file.h"
-#include "device/device_log.h"
+#include "device/server/audio_service.h"
+#include "device/server/audio_wave_file.h"
+#include "device/server/device_log.h"
 
 #include "platform/src/wave/audio_wire.h"
 #include "platform/wave.h"

@@ -1,5 +1,5 @@
-#include "device/audio_convert.h"
-#include "device/audio_wave_file.h"
+#include "device/server/audio_convert.h"
+#include "device/server/audio_wave_file.h"
 
 #include "tests/support/temp_device_root.h"
 

@@ -1,4 +1,4 @@
-#include "device/device_log.h"
+#include "device/server/device_log.h"
 
 #include "tests/support/temp_device_root.h"
 

@@ -1,7 +1,7 @@
 // Message boxes and dialogs on the device with its shell: the box's caption in the title strip,
 // its buttons answered through devicectl's taps and keys at their documented places, and the
 // committed pictures of a finished box and dialog.
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
 #include "tests/device/steered_process.h"

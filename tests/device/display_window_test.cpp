@@ -1,4 +1,4 @@
-#include "device/display_window.h"
+#include "device/server/display_window.h"
 
 #include "platform/keys.h"
 #include "platform/message.h"

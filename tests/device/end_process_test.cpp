@@ -1,6 +1,6 @@
 // Ending a started program: only the very process the device recorded, never a thread or a later
 // process that took its number.
-#include "device/process_start_time.h"
+#include "device/server/process_start_time.h"
 #include "tests/support/end_process.h"
 #include "tests/support/temp_device_root.h"
 

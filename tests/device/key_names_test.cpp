@@ -1,4 +1,4 @@
-#include "device/key_names.h"
+#include "device/server/key_names.h"
 
 #include "platform/keys.h"
 

@@ -1,7 +1,7 @@
 // Menus on the device: a program's menu bar in the shell's bottom strip, pressed by tap and by
 // the soft keys of each handheld, the Back key handed to the program, popup menus answered by
 // tap and by keys, and the shell's navigate-back.
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
 #include "tests/device/steered_process.h"

@@ -1,4 +1,4 @@
-#include "device/named_object_table.h"
+#include "device/server/named_object_table.h"
 
 #include "platform/kernel.h"
 #include "platform/mapping.h"

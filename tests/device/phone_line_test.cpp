@@ -1,4 +1,4 @@
-#include "device/phone_line.h"
+#include "device/server/phone_line.h"
 
 #include "platform/errors.h"
 #include "platform/phone.h"

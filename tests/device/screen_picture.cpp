@@ -1,6 +1,6 @@
 #include "tests/device/screen_picture.h"
 
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "tests/device/device_harness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The framebuffer put together from what programs painted, without a device process.
-#include "device/screen.h"
+#include "device/server/screen.h"
 
 #include "platform/menubar.h"
 

@@ -1,4 +1,4 @@
-#include "device/settings_file.h"
+#include "device/server/settings_file.h"
 
 #include <gtest/gtest.h>
 

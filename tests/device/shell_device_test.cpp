@@ -1,6 +1,6 @@
 // The handheld's shell on the device: the Desktop under every window, the title strip on top
 // with the title of the window in front and its OK button, for each platform profile.
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "foundation/registry.h"
 #include "tests/device/painter.h"
 #include "tests/device/screen_picture.h"

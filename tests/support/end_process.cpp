@@ -1,6 +1,6 @@
 #include "tests/support/end_process.h"
 
-#include "device/process_start_time.h"
+#include "device/server/process_start_time.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -10,7 +10,7 @@
 #include "tests/system/prepared_root.h"
 #include "tests/system/system_fixture.h"
 
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 
 #include <gtest/gtest.h>
 

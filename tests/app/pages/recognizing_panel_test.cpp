@@ -13,7 +13,7 @@
 #include "voice/tag_builder.h"
 #include "voice/wave_file_source.h"
 
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 
 #include "platform/wave_test_hooks.h"
 #include "platform/window.h"

@@ -2,8 +2,8 @@
 // its line to it and ends: "recognize" opens the recognition page. A program whose main window
 // the device refuses ends. The settings page, its language list, and the autorun start after a
 // soft reset.
-#include "device/png_file.h"
-#include "device/process_start_time.h"
+#include "device/server/png_file.h"
+#include "device/server/process_start_time.h"
 #include "foundation/registry.h"
 #include "platform/src/window/window_wire.h"
 #include "platform/window.h"

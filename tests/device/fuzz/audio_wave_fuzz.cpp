@@ -1,7 +1,7 @@
 // Fuzzes the device's reader of microphone scripts: a file it accepts must convert to the
 // microphone's format without reading outside its samples.
-#include "device/audio_convert.h"
-#include "device/audio_wave_file.h"
+#include "device/server/audio_convert.h"
+#include "device/server/audio_wave_file.h"
 
 #include <cstdlib>
 

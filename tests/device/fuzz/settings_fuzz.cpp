@@ -1,6 +1,6 @@
 // The device's settings file: whatever it holds, reading gives valid settings, and writing them
 // back gives a file that reads as the same settings.
-#include "device/settings_file.h"
+#include "device/server/settings_file.h"
 
 #include <cstdint>
 #include <cstdlib>

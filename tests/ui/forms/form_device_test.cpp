@@ -1,6 +1,6 @@
 // A skinned form on the device's screen, under the shell's title strip with its OK button, in
 // another process: compared with a committed picture, then closed with a tap on OK.
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "platform/window.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"

@@ -1,7 +1,7 @@
 // A skinned form with a menu bar on the device's screen, in another process, on each handheld:
 // compared with a committed picture, then its items chosen with the soft keys (or the toolbar's
 // buttons on a handheld without soft keys).
-#include "device/png_file.h"
+#include "device/server/png_file.h"
 #include "platform/window.h"
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_device_fixture.h"
