@@ -237,8 +237,9 @@ int run_page(const Page& page) {
                                   instance, nullptr);
     if (!window)
         return 1;
-    SHDoneButton(window, SHDB_SHOW);
     const bool phone = smartphone();
+    if (!phone)
+        SHDoneButton(window, SHDB_SHOW);
     if ((page.menu || phone) && !make_menu_bar(window, instance, page.menu != nullptr, phone))
         return 1;
     SetForegroundWindow(window);
