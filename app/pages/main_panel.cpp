@@ -16,7 +16,7 @@
 namespace {
 
 // Saving and restoring name the same kind of file alike.
-constexpr char16_t kBackupFilter[] = u"Talkmesh Backup File (*.vcb)";
+constexpr char16_t kBackupFilter[] = u"Talkmesh Backup (*.vcb)";
 constexpr char16_t kBackupPattern[] = u"*.vcb";
 
 Document& document() {

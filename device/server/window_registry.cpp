@@ -140,10 +140,15 @@ std::uint32_t WindowRegistry::next_in_front() const {
 void WindowRegistry::hand_on_foreground(PeerId gone_from, std::vector<Delivery>& out) {
     if (foreground_ != 0)
         return;
+    // A program that still shows a window of its own (a form disabled under the dialog that
+    // went, say) chooses which comes forward itself.
+    for (const auto& [hwnd, entry] : windows_)
+        if (entry.peer == gone_from && entry.info.visible && !entry.info.minimized &&
+            !(entry.info.ex_style & WS_EX_TOPMOST))
+            return;
     const std::uint32_t next = next_in_front();
     const WindowEntry* e = find(next);
-    // A program that still shows a window of its own chooses which comes forward itself.
-    if (!e || e->peer == gone_from)
+    if (!e)
         return;
     foreground_ = next;
     out.push_back({e->peer, event_frame(ww::WindowEventKind::activate, next)});

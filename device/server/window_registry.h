@@ -50,9 +50,9 @@ public:
     // not the program's to add, or the program has as many windows as it may.
     bool add(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
     void update(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
-    // The window in front going hands the foreground to the next window in z-order that can
-    // take it, when that is another program's: it is told to activate it (a program that still
-    // shows windows of its own brings one of them forward itself).
+    // The window in front going, when its program shows no other window, hands the foreground
+    // to the next window in z-order that can take it, whose program is told to activate it (a
+    // program that still shows a window of its own brings one of them forward itself).
     void remove(PeerId peer, std::uint32_t hwnd, std::vector<Delivery>& out);
     // Insert after: 0 top, 1 bottom, else below that window.
     void place(std::uint32_t hwnd, std::uint32_t insert_after);

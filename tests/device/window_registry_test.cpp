@@ -159,10 +159,14 @@ TEST_F(WindowRegistryTest, TheWindowBelowComesInFrontWhenTheProgramInFrontEnds) 
     registry_.set_foreground(c, box, out_);
     out_.clear();
 
-    // Its own window is next: the program brings it forward itself.
+    // Its own window is still shown, disabled under the box: the program brings it forward.
+    ww::WireInfo disabled = info(u"Installer");
+    disabled.enabled = false;
+    registry_.update(c, installer, disabled);
     registry_.remove(c, box, out_);
     EXPECT_EQ(registry_.foreground(), 0u);
     EXPECT_TRUE(out_.empty());
+    registry_.update(c, installer, info(u"Installer"));
     registry_.set_foreground(c, installer, out_);
     out_.clear();
 

@@ -60,10 +60,10 @@ HWND child(HWND parent, const char16_t* cls, const std::u16string& text, DWORD s
                            reinterpret_cast<HMENU>(LONG_PTR(id)), nullptr, nullptr);
 }
 
-// The widest of the filters' descriptions in the buttons' font.
+// The widest of the filters' descriptions, as a button writes a long label (plain).
 int widest_description(const FileDialogState& s) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = default_font(true);
+    HFONT font = default_font(false);
     HGDIOBJ old = SelectObject(dc, font);
     int widest = 0;
     for (const FileFilter& f : s.filters) {
