@@ -88,7 +88,7 @@ endfunction()
 # millions of pixels, which a sanitised build on a loaded machine decodes in seconds: the time-out
 # per input is there to catch hangs only.
 function(talkmesh_fuzzer name)
-  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   talkmesh_defaults(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -97,10 +97,16 @@ function(talkmesh_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    # Inputs larger than the seeds, when the parser's limits lie beyond them.
+    set(max_len "")
+    if(F_MAX_LEN)
+      set(max_len -max_len=${F_MAX_LEN})
+    endif()
     add_test(NAME ${name}.replay COMMAND ${name} -runs=0 ${F_SEEDS})
     add_test(NAME ${name}.fuzz
       COMMAND ${CMAKE_COMMAND} -E env TALKMESH_DEVICE=${CMAKE_CURRENT_BINARY_DIR}/${name}_fuzz_root
-              $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=60 ${corpus} ${F_SEEDS})
+              $<TARGET_FILE:${name}> -max_total_time=5 -rss_limit_mb=1024 -timeout=60 ${max_len}
+              ${corpus} ${F_SEEDS})
     set_tests_properties(${name}.fuzz PROPERTIES LABELS "unit;fuzz" FIXTURES_REQUIRED ${name}_corpus)
     add_test(NAME ${name}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
     set_tests_properties(${name}.corpus PROPERTIES FIXTURES_SETUP ${name}_corpus LABELS "unit;fuzz")

@@ -22,6 +22,12 @@ bool has_suffix(const std::u16string& name, const std::u16string& suffix) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Whether an entry of a backup is a restorable file of its commands folder.
+bool is_staged_entry(const std::u16string& entry) {
+    return os::paths_equal(os::dir_part(entry), kBackupFolder) &&
+           is_restorable_file(os::file_name_part(entry));
+}
+
 } // namespace
 
 void remove_folder(const std::u16string& folder) {
@@ -78,12 +84,19 @@ bool stage_backup(const std::u16string& path, const std::u16string& staging) {
         os::log_stream() << "stage_backup: not a backup of version " << kBackupVersion << "\n";
         return false;
     }
-    // Every entry must be whole before the first file is written.
+    // Every entry must be whole, and a commands list among them, before the first file is
+    // written: a backup with nothing to restore would empty the folder.
     reader.restart();
-    while (reader.next_entry()) {
-    }
+    bool has_commands = false;
+    while (reader.next_entry())
+        has_commands = has_commands || (is_staged_entry(reader.entry_name()) &&
+                                        os::file_name_part(reader.entry_name()) == u"commands.xml");
     if (reader.damaged()) {
         os::log_stream() << "stage_backup: the archive is damaged\n";
+        return false;
+    }
+    if (!has_commands) {
+        os::log_stream() << "stage_backup: no commands in this backup\n";
         return false;
     }
     remove_folder(staging);
@@ -94,7 +107,7 @@ bool stage_backup(const std::u16string& path, const std::u16string& staging) {
         if (entry == kBackupVersionEntry)
             continue;
         const std::u16string name = os::file_name_part(entry);
-        if (!os::paths_equal(os::dir_part(entry), kBackupFolder) || !is_restorable_file(name)) {
+        if (!is_staged_entry(entry)) {
             os::log_stream() << "stage_backup: skipped " << entry << "\n";
             continue;
         }

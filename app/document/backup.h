@@ -23,7 +23,8 @@ bool write_backup(const std::u16string& path, const std::u16string& folder);
 
 // Checks the whole archive (a backup of this version, every entry whole) before anything is
 // written, then extracts the restorable files of its commands folder into `staging`, made
-// anew. False when the archive is refused or a file could not be written; others are skipped.
+// anew. False when the archive is refused (one without a commands list too) or a file could not
+// be written; other entries are skipped.
 bool stage_backup(const std::u16string& path, const std::u16string& staging);
 
 // The files directly in a folder (their names), sub-folders left out.

@@ -116,6 +116,9 @@ public:
     // Replaces the trained commands by those of the backup, then loads them. False, with the
     // commands as they were, when the backup is refused or could not be put in place.
     bool restore(const std::u16string& path);
+    // Finishes or undoes a restore a kill cut short, so the commands folder holds one whole set;
+    // loading the commands does it first. False when one is still left unfinished.
+    bool finish_interrupted_restore();
 
     // ---- available commands ----
     // Rebuilds `available` for `selected_type`, marks the trained entries, sorts the list and

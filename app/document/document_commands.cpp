@@ -91,6 +91,7 @@ void Document::keep_damaged_commands_file() {
 
 void Document::load_commands() {
     commands.clear();
+    finish_interrupted_restore();
     if (!os::FileInfo(commands_path()).exists())
         return;
     os::XmlNode root = os::xml_find_child(os::xml_load_file(commands_path()), u"Commands");

@@ -2,6 +2,7 @@
 // its one argument (see the platform's program start); the line is handed to WinMain whole.
 #include "platform/program_entry.h"
 
+#include "platform/file.h"
 #include "platform/kernel.h"
 #include "platform/library.h"
 #include "platform/window.h"
@@ -23,6 +24,15 @@ std::u16string widen(const char* text) {
     return wide;
 }
 
+// A running program's file is in use on the handheld, as a loaded library's is: it stays open,
+// denying writers and deletion, until the program ends.
+void hold_own_file() {
+    WCHAR path[MAX_PATH] = {};
+    if (GetModuleFileNameW(nullptr, path, MAX_PATH) == 0 || path[MAX_PATH - 1] != 0)
+        return;
+    CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -34,5 +44,6 @@ int main(int argc, char** argv) {
             line += u' ';
         line += widen(argv[i] ? argv[i] : "");
     }
+    hold_own_file();
     return WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOW);
 }

@@ -7,6 +7,8 @@
 //                        full disk; says "saved" or "refused" for the second save
 //   train-forever WAV    trains three commands again and again from the speech in WAV, played
 //                        by the scripted microphone; says "training" once each was trained
+//   restore-forever A B  restores the backups A and B in turn, again and again; says
+//                        "restoring" before the first
 //   read-state           under the settings mutex, prints the published state
 //   execute LINK [CLASS] carries out the application command LINK with the task in front (the
 //                        window of CLASS, brought forward first, when given); says "done", then
@@ -146,6 +148,12 @@ int main(int argc, char** argv) {
         if (task && std::string(argv[2]) == "system commands/close active task")
             say(fate_of(task));
         return 0;
+    }
+    if (verb == "restore-forever" && argc == 4) {
+        say("restoring");
+        for (long round = 0;; ++round)
+            if (!document.restore(wide(argv[2 + round % 2])))
+                return 1;
     }
     if (verb == "save-full" && argc == 4) {
         document.commands = magic_commands(std::atoi(argv[2]));

@@ -117,13 +117,18 @@ bool read_cabinet(std::string_view bytes, std::vector<CabinetFile>& files, std::
     if (bytes[25] != 1)
         return fail("its format version is unknown");
 
-    // Each folder's data, joined from its checked blocks.
+    // Each folder's data, joined from its checked blocks. The folders' blocks follow each other
+    // and the files of a folder follow each other, so what is read never holds more than the
+    // package itself: a small package cannot ask for gigabytes by pointing twice at its data.
     std::vector<std::string> folders;
+    std::size_t blocks_end = 0;
     for (std::uint32_t i = 0; i < folder_count; ++i) {
         const std::size_t at = kHeaderSize + i * kFolderSize;
         if (at + kFolderSize > bytes.size())
             return fail("its folder table is cut short");
         std::size_t block_at = get32(bytes, at);
+        if (block_at < blocks_end)
+            return fail("its folders' data overlap or are out of order");
         const std::uint32_t block_count = get16(bytes, at + 4);
         if (get16(bytes, at + 6) != 0)
             return fail("it is compressed; packages are stored uncompressed");
@@ -143,9 +148,11 @@ bool read_cabinet(std::string_view bytes, std::vector<CabinetFile>& files, std::
             data += block;
             block_at += kBlockHeaderSize + size;
         }
+        blocks_end = block_at;
         folders.push_back(std::move(data));
     }
 
+    std::vector<std::size_t> folder_used(folders.size(), 0);
     std::size_t at = files_at;
     for (std::uint32_t i = 0; i < file_count; ++i) {
         if (at > bytes.size() || bytes.size() - at < kFileSize)
@@ -164,6 +171,9 @@ bool read_cabinet(std::string_view bytes, std::vector<CabinetFile>& files, std::
         const std::string& data = folders[folder];
         if (offset > data.size() || data.size() - offset < size)
             return fail("a file reaches past its folder's data");
+        if (offset < folder_used[folder])
+            return fail("its files' data overlap or are out of order");
+        folder_used[folder] = std::size_t(offset) + size;
         files.push_back(
             {std::string(bytes.substr(name_at, name_end - name_at)), data.substr(offset, size)});
         at = name_end + 1;

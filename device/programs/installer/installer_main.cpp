@@ -60,6 +60,9 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int) {
     if (package.empty())
         return refuse(u"", "no package was named", quiet);
     std::string error;
+    // An installation a kill cut short is finished before anything else is looked at.
+    if (!installer::finish_interrupted_installs(error))
+        return refuse(package, error, quiet);
     const std::u16string application = installer::package_application(package, error);
     if (application.empty())
         return refuse(package, error, quiet);

@@ -1,6 +1,10 @@
 #include "device/programs/installer/package_install.h"
 
 #include "device/programs/installer/cabinet.h"
+#include "device/programs/installer/install_files.h"
+#include "device/programs/installer/install_journal.h"
+#include "device/programs/installer/install_lock.h"
+#include "device/programs/installer/install_record.h"
 #include "device/programs/installer/setup_manifest.h"
 
 #include "platform/file.h"
@@ -10,7 +14,10 @@
 #include "platform/shell.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include <thread>
+#include <unordered_map>
 
 namespace installer {
 namespace {
@@ -21,169 +28,52 @@ using UninstallInit = int (*)(HWND, LPCWSTR);
 using UninstallExit = int (*)(HWND);
 
 // A package larger than this is not one of ours.
-constexpr DWORD kLargestPackage = 256u << 20;
-constexpr auto kRetryPause = std::chrono::milliseconds(100);
+constexpr std::size_t kLargestPackage = 256u << 20;
 
 struct Package {
     SetupManifest manifest;
     std::vector<CabinetFile> files; // the manifest's files, in its order
 };
 
-std::u16string join(const std::u16string& folder, const std::u16string& name) {
-    return folder + u"\\" + name;
-}
-
-std::u16string parent_of(const std::u16string& path) {
-    const std::size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
-bool exists(const std::u16string& path) {
-    return GetFileAttributesW(path.c_str()) != 0xFFFFFFFF;
-}
-
-bool read_whole(const std::u16string& path, std::string& out) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const DWORD size = GetFileSize(file, nullptr);
-    bool ok = size != 0xFFFFFFFF && size <= kLargestPackage;
-    if (ok) {
-        out.resize(size);
-        DWORD read = 0;
-        ok = size == 0 || (ReadFile(file, out.data(), size, &read, nullptr) && read == size);
-    }
-    CloseHandle(file);
-    return ok;
-}
-
-bool write_whole(const std::u16string& path, const std::string& data) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok =
-        data.empty() || (WriteFile(file, data.data(), DWORD(data.size()), &written, nullptr) &&
-                         written == data.size());
-    return CloseHandle(file) && ok;
-}
-
-// Creates every missing folder on the way to `folder`.
-bool make_folders(const std::u16string& folder) {
-    if (folder.empty() || exists(folder))
-        return true;
-    return make_folders(parent_of(folder)) && CreateDirectoryW(folder.c_str(), nullptr);
-}
-
-void remove_tree(const std::u16string& folder) {
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(join(folder, u"*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::u16string name = found.cFileName;
-            if (name == u"." || name == u"..")
-                continue;
-            const std::u16string path = join(folder, name);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                remove_tree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// Removes the folders of `path` up to `top` that are empty now.
-void remove_empty_folders(std::u16string folder, const std::u16string& top) {
-    while (folder.size() > top.size() && RemoveDirectoryW(folder.c_str()))
-        folder = parent_of(folder);
-}
-
 bool read_package(const std::u16string& path, Package& package, std::string& error) {
-    std::string bytes;
-    if (!read_whole(path, bytes)) {
-        error = "the package cannot be read";
-        return false;
-    }
-    std::vector<CabinetFile> files;
-    if (!read_cabinet(bytes, files, error))
-        return false;
-    const auto manifest = std::find_if(
-        files.begin(), files.end(), [](const CabinetFile& f) { return f.name == kManifestName; });
-    if (manifest == files.end()) {
-        error = "the package holds no setup manifest";
-        return false;
-    }
-    if (!read_manifest(manifest->data, package.manifest, error))
-        return false;
-    for (const std::string& name : package.manifest.files) {
-        const auto file = std::find_if(files.begin(), files.end(),
-                                       [&](const CabinetFile& f) { return f.name == name; });
-        if (file == files.end()) {
-            error = "the package lacks its file " + name;
+    // Reading is bounded by the package's size; a device short of memory still refuses cleanly.
+    try {
+        std::string bytes;
+        if (!read_whole(path, bytes, kLargestPackage)) {
+            error = "the package cannot be read";
             return false;
         }
-        package.files.push_back(std::move(*file));
-    }
-    return true;
-}
-
-std::u16string record_path(const std::u16string& application) {
-    return join(kRecordFolder, application + u".txt");
-}
-
-std::u16string hook_path(const std::u16string& application) {
-    return join(kRecordFolder, application + u".dll");
-}
-
-// What an installation put on the device, for its removal.
-struct Record {
-    std::u16string root; // the "Program Files" folder it went under
-    std::u16string folder;
-    std::vector<std::u16string> files; // full paths
-    std::vector<std::u16string> shortcuts;
-    bool hook = false;
-};
-
-std::string write_record(const Record& r) {
-    std::string out = "Root=" + narrow(r.root) + "\nFolder=" + narrow(r.folder) + "\n";
-    if (r.hook)
-        out += "Setup=1\n";
-    for (const std::u16string& f : r.files)
-        out += "File=" + narrow(f) + "\n";
-    for (const std::u16string& s : r.shortcuts)
-        out += "Shortcut=" + narrow(s) + "\n";
-    return out;
-}
-
-bool read_record(const std::u16string& application, Record& r) {
-    std::string text;
-    if (!read_whole(record_path(application), text))
+        std::vector<CabinetFile> files;
+        if (!read_cabinet(bytes, files, error))
+            return false;
+        std::unordered_map<std::u16string, std::size_t> held;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!held.emplace(name_key(files[i].name), i).second) {
+                error = "the package holds the file " + files[i].name + " twice";
+                return false;
+            }
+        }
+        const auto manifest = held.find(name_key(kManifestName));
+        if (manifest == held.end()) {
+            error = "the package holds no setup manifest";
+            return false;
+        }
+        if (!read_manifest(files[manifest->second].data, package.manifest, error))
+            return false;
+        for (const std::string& name : package.manifest.files) {
+            const auto file = held.find(name_key(name));
+            if (file == held.end()) {
+                error = "the package lacks its file " + name;
+                return false;
+            }
+            package.files.push_back({name, std::move(files[file->second].data)});
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        package = Package();
+        error = "the package is too large for the memory of the device";
         return false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq);
-        const std::u16string value = widen(line.substr(eq + 1));
-        if (key == "Root")
-            r.root = value;
-        else if (key == "Folder")
-            r.folder = value;
-        else if (key == "Setup")
-            r.hook = true;
-        else if (key == "File")
-            r.files.push_back(value);
-        else if (key == "Shortcut")
-            r.shortcuts.push_back(value);
     }
-    return !r.folder.empty();
 }
 
 // Runs one hook of an application's setup library, when it has one.
@@ -197,62 +87,233 @@ void call_hook(const std::u16string& library, const char16_t* name, Args... args
     FreeLibrary(module);
 }
 
-bool delete_patiently(const std::u16string& path, std::chrono::milliseconds patience) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (!DeleteFileW(path.c_str())) {
-        if (!exists(path))
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
+constexpr const char* kBusy = "another installation or removal is under way; try again when it is "
+                              "done";
+
+// One installation as it goes: what the package asks for, and what was there before.
+struct Install {
+    SetupManifest manifest;
+    std::u16string application;
+    std::u16string root;    // "\Program Files", or a storage card's
+    std::u16string folder;  // where the files go
+    std::u16string staging; // beside it, the new files before they go in
+    std::u16string hook;    // the setup library's copy, or empty
+    Record old;             // the earlier installation's, when this is an upgrade
+    bool upgrade = false;
+    Record record; // what this one put on the device
+    std::chrono::milliseconds patience{0};
+};
+
+Install plan(const SetupManifest& manifest, const std::u16string& root,
+             std::chrono::milliseconds patience) {
+    Install in;
+    in.manifest = manifest;
+    in.application = widen(manifest.application);
+    in.root = root;
+    in.folder = join(root, widen(manifest.folder));
+    in.staging = in.folder + u".staging";
+    in.hook = manifest.setup.empty() ? std::u16string() : hook_path(in.application);
+    in.upgrade = read_record(in.application, in.old);
+    in.patience = patience;
+    in.record.root = root;
+    in.record.folder = in.folder;
+    in.record.hook = !in.hook.empty();
+    return in;
+}
+
+// Takes the staging folder away, with the folders staging made that are empty now.
+void remove_staging(const Install& in) {
+    remove_tree(in.staging);
+    remove_empty_folders(parent_of(in.staging), in.root);
+}
+
+// ---- the steps of an installation, each with its way back ----
+
+// 1. Everything is written beside its place first; a failure takes it all away again.
+bool stage(const Install& in, const std::vector<CabinetFile>& files, std::string& error) {
+    remove_tree(in.staging);
+    for (const CabinetFile& file : files) {
+        const std::u16string target = join(in.staging, widen(file.name));
+        if (!make_folders(parent_of(target)) || !write_whole(target, file.data)) {
+            remove_staging(in);
+            error = "the file " + file.name + " cannot be written";
             return false;
-        std::this_thread::sleep_for(kRetryPause);
+        }
     }
     return true;
 }
 
-// True when nothing holds the file (or there is none) before `patience` is over.
-bool writable_patiently(const std::u16string& path, std::chrono::milliseconds patience) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        HANDLE probe =
-            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            CloseHandle(probe);
-            return true;
-        }
-        if (!exists(path))
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
+// 2. The setup hook runs first: it lets go of what the device holds of the earlier
+// installation (the Today screen unloads its item). Its way back is the exit hook.
+void run_init_hook(const Install& in) {
+    if (in.hook.empty())
+        return;
+    make_folders(kRecordFolder);
+    DeleteFileW(in.hook.c_str());
+    CopyFileW(join(in.staging, widen(in.manifest.setup)).c_str(), in.hook.c_str(), FALSE);
+    call_hook<InstallInit>(in.hook, u"Install_Init", HWND(nullptr), int(!in.upgrade),
+                           int(in.upgrade), in.folder.c_str(), u"");
+}
+
+// The hook registers what the installation offers.
+void run_exit_hook(const Install& in) {
+    if (!in.hook.empty() && exists(in.hook))
+        call_hook<InstallExit>(in.hook, u"Install_Exit", HWND(nullptr), in.folder.c_str(), 0, 0, 0,
+                               0, 0);
+}
+
+// The way back from the init hook: an earlier installation gets again what it offered; a first
+// one leaves no setup library behind.
+void undo_init_hook(const Install& in) {
+    if (in.upgrade)
+        run_exit_hook(in);
+    else if (!in.hook.empty())
+        DeleteFileW(in.hook.c_str());
+}
+
+// 3. A file of the earlier installation still in use when the time is up cannot be replaced.
+bool wait_until_free(const Install& in, std::string& error) {
+    for (const std::string& name : in.manifest.files) {
+        if (!writable_patiently(join(in.folder, widen(name)), in.patience)) {
+            error = "the file " + name + " is in use; close its program and try again";
             return false;
-        std::this_thread::sleep_for(kRetryPause);
+        }
     }
+    return true;
+}
+
+// 4. The staged files take their places; a file already moved (a start finishing a cut-short
+// installation) stays. Files of the earlier installation the new one no longer holds go; one
+// that cannot go stays in the record, for the removal.
+bool move_in(Install& in, std::string& error) {
+    in.record.files.clear();
+    make_folders(in.folder);
+    for (const std::string& name : in.manifest.files) {
+        const std::u16string from = join(in.staging, widen(name));
+        const std::u16string to = join(in.folder, widen(name));
+        in.record.files.push_back(to);
+        if (!exists(from) && exists(to))
+            continue;
+        if (!make_folders(parent_of(to)) || !delete_patiently(to, in.patience) ||
+            !MoveFileW(from.c_str(), to.c_str())) {
+            error = "the file " + name +
+                    " cannot be put in place now; the installation is finished when the "
+                    "installer or the device starts again";
+            return false;
+        }
+    }
+    const std::u16string top = in.old.root.empty() ? parent_of(in.old.folder) : in.old.root;
+    for (const std::u16string& file : in.old.files) {
+        if (std::any_of(in.record.files.begin(), in.record.files.end(),
+                        [&](const std::u16string& f) { return same_path(f, file); }))
+            continue;
+        if (delete_patiently(file, in.patience))
+            remove_empty_folders(parent_of(file), top);
+        else
+            in.record.files.push_back(file);
+    }
+    return true;
+}
+
+// 5. The registry's entry of the installation.
+void write_registry(const Install& in) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Apps\\" + in.application).c_str(), 0,
+                        nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, u"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(in.folder.c_str()),
+                   DWORD((in.folder.size() + 1) * sizeof(char16_t)));
+    const DWORD installed = 1;
+    RegSetValueExW(key, u"Instl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installed),
+                   sizeof installed);
+    RegCloseKey(key);
+}
+
+// 6. The Start menu's shortcuts; the earlier installation's that the new one has not go.
+void make_shortcuts(Install& in) {
+    const std::u16string programs = programs_folder();
+    in.record.shortcuts.clear();
+    for (const StartShortcut& s : in.manifest.shortcuts) {
+        const std::u16string shortcut = join(programs, widen(s.name) + u".lnk");
+        DeleteFileW(shortcut.c_str());
+        SHCreateShortcut(shortcut.c_str(),
+                         (u"\"" + join(in.folder, widen(s.target)) + u"\"").c_str());
+        in.record.shortcuts.push_back(shortcut);
+    }
+    for (const std::u16string& shortcut : in.old.shortcuts)
+        if (std::none_of(in.record.shortcuts.begin(), in.record.shortcuts.end(),
+                         [&](const std::u16string& s) { return same_path(s, shortcut); }))
+            DeleteFileW(shortcut.c_str());
+}
+
+// 7. The record the removal follows.
+bool write_the_record(const Install& in, std::string& error) {
+    make_folders(kRecordFolder);
+    if (replace_whole(record_path(in.application), write_record(in.record)))
+        return true;
+    error = "the installation's record cannot be written";
+    return false;
+}
+
+// From the moment the files start to move in, the installation is carried to its end, by this
+// installer or, after a kill, by the next start of the installer or the shell.
+bool finish_moving_in(Install& in, std::string& error) {
+    const bool moved = move_in(in, error);
+    if (moved) {
+        write_registry(in);
+        make_shortcuts(in);
+    }
+    // The Today item comes back either way.
+    run_exit_hook(in);
+    if (!moved || !write_the_record(in, error))
+        return false;
+    remove_staging(in);
+    return clear_journal(in.application);
+}
+
+// Finishes or undoes one cut-short installation. The lock is held.
+bool finish_one(const std::u16string& application, std::string& error) {
+    Journal journal;
+    if (!read_journal(application, journal)) {
+        // A journal that does not read was never finished being written: nothing had moved.
+        clear_journal(application);
+        return true;
+    }
+    Install in = plan(journal.manifest, journal.root, std::chrono::seconds(1));
+    if (journal.phase == JournalPhase::preparing) {
+        undo_init_hook(in);
+        remove_staging(in);
+        return clear_journal(application);
+    }
+    return finish_moving_in(in, error);
+}
+
+bool finish_all_locked(std::string& error) {
+    bool all = true;
+    for (const std::u16string& application : journaled_applications()) {
+        std::fprintf(stderr, "installer: the installation of %s was cut short; it is finished\n",
+                     narrow(application).c_str());
+        all = finish_one(application, error) && all;
+    }
+    return all;
 }
 
 } // namespace
 
-std::u16string widen(const std::string& utf8) {
-    if (utf8.empty())
-        return std::u16string();
-    std::u16string out(utf8.size(), u'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()),
-                                      reinterpret_cast<LPWSTR>(out.data()), int(out.size()));
-    out.resize(std::size_t(std::max(n, 0)));
-    return out;
-}
-
-std::string narrow(const std::u16string& text) {
-    if (text.empty())
-        return std::string();
-    std::string out(text.size() * 3, '\0');
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()),
-                            out.data(), int(out.size()), nullptr, nullptr);
-    out.resize(std::size_t(std::max(n, 0)));
-    return out;
-}
-
 std::u16string package_application(const std::u16string& package, std::string& error) {
     Package p;
     return read_package(package, p, error) ? widen(p.manifest.application) : std::u16string();
+}
+
+bool finish_interrupted_installs(std::string& error, std::chrono::milliseconds patience) {
+    if (journaled_applications().empty())
+        return true;
+    InstallerLock lock(patience);
+    if (!lock.held()) {
+        error = kBusy;
+        return false;
+    }
+    return finish_all_locked(error);
 }
 
 InstallResult install_package(const std::u16string& path, const std::u16string& program_files,
@@ -261,111 +322,59 @@ InstallResult install_package(const std::u16string& path, const std::u16string& 
     Package package;
     if (!read_package(path, package, result.error))
         return result;
-    const SetupManifest& m = package.manifest;
-    result.application = widen(m.application);
-    result.folder = join(program_files, widen(m.folder));
-    const std::u16string staging = result.folder + u".staging";
-
-    // Everything is written beside its place first; a failure takes the staging folder away.
-    remove_tree(staging);
-    for (const CabinetFile& file : package.files) {
-        const std::u16string target = join(staging, widen(file.name));
-        if (!make_folders(parent_of(target)) || !write_whole(target, file.data)) {
-            remove_tree(staging);
-            result.error = "the file " + file.name + " cannot be written";
-            return result;
-        }
-    }
-    Record old;
-    const bool upgrade = read_record(result.application, old);
-    // The setup hook runs first: it lets go of what the device holds of the earlier
-    // installation (the Today screen unloads its item).
-    const std::u16string hook = m.setup.empty() ? std::u16string() : hook_path(result.application);
-    if (!hook.empty()) {
-        make_folders(kRecordFolder);
-        DeleteFileW(hook.c_str());
-        CopyFileW(join(staging, widen(m.setup)).c_str(), hook.c_str(), FALSE);
-        call_hook<InstallInit>(hook, u"Install_Init", HWND(nullptr), int(!upgrade), int(upgrade),
-                               result.folder.c_str(), u"");
-    }
-    // A file of the earlier installation still in use when the time is up cannot be replaced:
-    // nothing is changed, and the hook registers again what the earlier installation offered.
-    for (const std::string& name : m.files) {
-        const std::u16string target = join(result.folder, widen(name));
-        if (writable_patiently(target, patience))
-            continue;
-        remove_tree(staging);
-        if (!hook.empty())
-            call_hook<InstallExit>(hook, u"Install_Exit", HWND(nullptr), result.folder.c_str(), 0,
-                                   0, 0, 0, 0);
-        result.error = "the file " + name + " is in use; close its program and try again";
+    InstallerLock lock(patience);
+    if (!lock.held()) {
+        result.error = kBusy;
         return result;
     }
+    if (!finish_all_locked(result.error))
+        return result;
+    Install in = plan(package.manifest, program_files, patience);
+    result.application = in.application;
+    result.folder = in.folder;
 
-    Record record;
-    record.root = program_files;
-    record.folder = result.folder;
-    record.hook = !hook.empty();
-    make_folders(result.folder);
-    for (const std::string& name : m.files) {
-        const std::u16string from = join(staging, widen(name));
-        const std::u16string to = join(result.folder, widen(name));
-        make_folders(parent_of(to));
-        if (exists(to))
-            DeleteFileW(to.c_str());
-        MoveFileW(from.c_str(), to.c_str());
-        record.files.push_back(to);
+    if (!write_journal(in.application, {JournalPhase::preparing, in.root, in.manifest})) {
+        result.error = "the installation's journal cannot be written";
+        return result;
     }
-    remove_tree(staging);
-    // Files of the earlier installation that the new one no longer holds go.
-    for (const std::u16string& file : old.files)
-        if (std::find(record.files.begin(), record.files.end(), file) == record.files.end() &&
-            DeleteFileW(file.c_str()))
-            remove_empty_folders(parent_of(file),
-                                 old.root.empty() ? parent_of(old.folder) : old.root);
-
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Apps\\" + result.application).c_str(), 0,
-                        nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        RegSetValueExW(key, u"InstallDir", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(result.folder.c_str()),
-                       DWORD((result.folder.size() + 1) * sizeof(char16_t)));
-        const DWORD installed = 1;
-        RegSetValueExW(key, u"Instl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installed),
-                       sizeof installed);
-        RegCloseKey(key);
+    if (!stage(in, package.files, result.error)) {
+        clear_journal(in.application);
+        return result;
     }
-
-    WCHAR programs[MAX_PATH] = {};
-    SHGetSpecialFolderPath(nullptr, programs, CSIDL_PROGRAMS, TRUE);
-    for (const StartShortcut& s : m.shortcuts) {
-        const std::u16string shortcut = join(programs, widen(s.name) + u".lnk");
-        DeleteFileW(shortcut.c_str());
-        SHCreateShortcut(shortcut.c_str(),
-                         (u"\"" + join(result.folder, widen(s.target)) + u"\"").c_str());
-        record.shortcuts.push_back(shortcut);
+    package.files.clear();
+    run_init_hook(in);
+    // Nothing is changed when a file is in use, and the hook registers again what the earlier
+    // installation offered.
+    if (!wait_until_free(in, result.error) ||
+        !write_journal(in.application, {JournalPhase::moving, in.root, in.manifest})) {
+        if (result.error.empty())
+            result.error = "the installation's journal cannot be written";
+        undo_init_hook(in);
+        remove_staging(in);
+        clear_journal(in.application);
+        return result;
     }
-    for (const std::u16string& shortcut : old.shortcuts)
-        if (std::find(record.shortcuts.begin(), record.shortcuts.end(), shortcut) ==
-            record.shortcuts.end())
-            DeleteFileW(shortcut.c_str());
-
-    if (!hook.empty())
-        call_hook<InstallExit>(hook, u"Install_Exit", HWND(nullptr), result.folder.c_str(), 0, 0, 0,
-                               0, 0);
-    make_folders(kRecordFolder);
-    write_whole(record_path(result.application), write_record(record));
-    result.ok = true;
+    result.ok = finish_moving_in(in, result.error);
     return result;
 }
 
 RemoveResult remove_application(const std::u16string& application,
                                 std::chrono::milliseconds patience) {
     RemoveResult result;
+    InstallerLock lock(patience);
+    if (!lock.held()) {
+        result.error = kBusy;
+        return result;
+    }
+    if (!finish_all_locked(result.error))
+        return result;
     Record record;
     if (!read_record(application, record)) {
-        result.error = "it has no installation record";
-        return result;
+        if (!exists(record_path(application))) {
+            result.error = "it has no installation record";
+            return result;
+        }
+        // A damaged record deletes none of the files; the entry itself goes.
     }
     const std::u16string hook = hook_path(application);
     if (record.hook)
@@ -377,7 +386,8 @@ RemoveResult remove_application(const std::u16string& application,
         else
             remove_empty_folders(parent_of(file), top);
     }
-    remove_empty_folders(record.folder, top);
+    if (!record.folder.empty())
+        remove_empty_folders(record.folder, top);
     for (const std::u16string& shortcut : record.shortcuts)
         DeleteFileW(shortcut.c_str());
     if (record.hook) {

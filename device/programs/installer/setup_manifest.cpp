@@ -1,16 +1,35 @@
 #include "device/programs/installer/setup_manifest.h"
 
+#include "platform/kernel.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace installer {
-namespace {
 
-bool has(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+std::u16string name_key(std::string_view name) {
+    std::u16string wide(name.size(), u'\0');
+    const int n =
+        name.empty() ? 0
+                     : MultiByteToWideChar(CP_UTF8, 0, name.data(), int(name.size()),
+                                           reinterpret_cast<LPWSTR>(wide.data()), int(wide.size()));
+    if (n <= 0 && !name.empty()) {
+        // Not UTF-8: its bytes, which no converted name equals.
+        std::u16string bytes(1, u'\xFFFF');
+        for (char c : name)
+            bytes += char16_t(std::uint8_t(c));
+        return bytes;
+    }
+    wide.resize(std::size_t(std::max(n, 0)));
+    for (char16_t& c : wide)
+        c = CharUpperCharW(c);
+    return wide;
 }
 
-} // namespace
+bool same_name(std::string_view a, std::string_view b) {
+    return a == b || name_key(a) == name_key(b);
+}
 
 bool is_inner_name(std::string_view name) {
     if (name.empty() || name.size() > 250)
@@ -48,6 +67,7 @@ bool read_manifest(std::string_view text, SetupManifest& m, std::string& error) 
         error = std::move(why);
         return false;
     };
+    std::set<std::u16string> listed; // the files' names without case
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -71,7 +91,7 @@ bool read_manifest(std::string_view text, SetupManifest& m, std::string& error) 
         } else if (key == "File") {
             if (!is_inner_name(value))
                 return fail("the setup manifest names a file outside its folder: " + value);
-            if (has(m.files, value))
+            if (!listed.insert(name_key(value)).second)
                 return fail("the setup manifest names a file twice: " + value);
             m.files.push_back(value);
         } else if (key == "Shortcut") {
@@ -89,11 +109,19 @@ bool read_manifest(std::string_view text, SetupManifest& m, std::string& error) 
         return fail("the setup manifest names no application");
     if (!is_inner_name(m.folder))
         return fail("the setup manifest's folder is not a folder under \"\\Program Files\"");
-    if (!m.setup.empty() && !has(m.files, m.setup))
+    // "X.staging" is where the installer stages the package of folder "X".
+    for (std::size_t start = 0; start <= m.folder.size();) {
+        const std::size_t end = std::min(m.folder.find('\\', start), m.folder.size());
+        const std::string part = m.folder.substr(start, end - start);
+        if (part.size() >= 8 && same_name(part.substr(part.size() - 8), ".staging"))
+            return fail("the setup manifest's folder has a name the installer keeps for itself");
+        start = end + 1;
+    }
+    if (!m.setup.empty() && !listed.count(name_key(m.setup)))
         return fail("the setup library is not among the package's files: " + m.setup);
     for (const StartShortcut& s : m.shortcuts)
         if (!is_inner_name(s.name) || s.name.find('\\') != std::string::npos ||
-            !has(m.files, s.target))
+            !listed.count(name_key(s.target)))
             return fail("a shortcut of the setup manifest is not a name and a file of the package");
     return true;
 }

@@ -25,9 +25,14 @@ struct SetupManifest {
 
 std::string write_manifest(const SetupManifest& manifest);
 
-// False with the reason when a line is unknown, a name leaves its folder, or a shortcut or the
-// setup library names a file the package does not list.
+// False with the reason when a line is unknown, a name leaves its folder or is listed twice (in
+// any case), or a shortcut or the setup library names a file the package does not list.
 bool read_manifest(std::string_view text, SetupManifest& manifest, std::string& error);
+
+// Whether two of a package's names are one file on the handheld, whose names ignore case.
+bool same_name(std::string_view a, std::string_view b);
+// The name as the handheld compares it: UTF-16 in upper case.
+std::u16string name_key(std::string_view name);
 
 // A relative name that stays inside its folder: no drive, no leading "\", no "." or "..".
 bool is_inner_name(std::string_view name);

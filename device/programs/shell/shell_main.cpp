@@ -2,6 +2,7 @@
 // strip along the top of the screen with its Start menu, and the menu-bar strip along the
 // bottom; it serves the buttons the device hands it. The device starts it when it starts (with
 // "--startup": the startup folder's shortcuts are opened) and again whenever it ends.
+#include "device/programs/installer/package_install.h"
 #include "device/programs/shell/bottom_strip.h"
 #include "device/programs/shell/desktop_window.h"
 #include "device/programs/shell/hardware_keys.h"
@@ -51,6 +52,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int) {
                    stderr);
         return 1;
     }
+    // An installation a kill cut short is finished first: the Today items it registers are
+    // those the Today screen loads.
+    std::string install_error;
+    if (!installer::finish_interrupted_installs(install_error))
+        std::fprintf(stderr, "shell: %s\n", install_error.c_str());
     // On Pocket PC the Desktop is the Today screen; Smartphone's home screen loads no items.
     if (!smartphone())
         shell::TodayScreen::start(desktop);

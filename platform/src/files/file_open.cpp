@@ -69,11 +69,14 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
         // The descriptor is opened for reading and writing whenever possible, because locks of
         // either kind need it; the handle's own access is enforced by the calls that use it.
         const int base = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT | O_EXCL : 0);
-        bool writable = true;
-        // A program is any ".exe" file on the handheld: one created here can be started.
+        // A program is any ".exe" file on the handheld: one created here can be started. A
+        // descriptor open for writing keeps the host from starting it, so a program's file is
+        // opened for writing only by a handle that writes (a running program holds its own).
         const bool program =
             host.size() > 4 && strcasecmp(host.c_str() + host.size() - 4, ".exe") == 0;
-        int fd = open_beneath(host, base | O_RDWR, program ? 0777 : 0666);
+        bool writable = !program || create || (access & GENERIC_WRITE);
+        int fd = writable ? open_beneath(host, base | O_RDWR, program ? 0777 : 0666)
+                          : open_beneath(host, base | O_RDONLY);
         if (fd < 0 && !create && !(access & GENERIC_WRITE) &&
             (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
             writable = false;

@@ -142,6 +142,13 @@ TEST_F(Backup, RestoreRefusesOtherVersionsAndDamagedArchivesAndChangesNothing) {
         {"no version", entry(u"commands/commands.xml", commands_xml(""))},
         {"odd name length", version(100) + std::string("\x03\0\0\0abc\x01\0\0\0x", 12)},
         {"not an archive", "<Commands/>"},
+        // Nothing to restore would leave the folder empty.
+        {"only the version", version(100)},
+        {"only entries skipped as unsafe",
+         version(100) + entry(u"commands/../x.tag", "t") + entry(u"other/z.tag", "t") +
+             entry(u"commands/" + std::u16string(300, u'x') + u".tag", "t") +
+             entry(u"other/commands.xml", commands_xml(""))},
+        {"voice files without a commands list", version(100) + entry(u"commands/a.tag", "t")},
     };
     // Cut anywhere but between two entries (a whole shorter archive).
     std::vector<std::size_t> ends = {0, version(100).size(),
@@ -161,6 +168,91 @@ TEST_F(Backup, RestoreRefusesOtherVersionsAndDamagedArchivesAndChangesNothing) {
     }
     EXPECT_FALSE(document.restore(u"\\My Documents\\missing.vcb"));
     EXPECT_EQ(snapshot(), before);
+}
+
+// A restore a kill cut short: the next load finishes it from the step its journal names, and old
+// files left aside by a restore that kept no journal come back. Nothing is lost either way.
+TEST_F(Backup, ARestoreCutShortIsCarriedOnBeforeTheCommandsAreRead) {
+    const std::string app = host_path(u"%app_path%");
+    const Files old_set = {{"commands.xml", commands_xml(magic("word"))},
+                           {"word.tag", "tag of word"},
+                           {"word.wav", "RIFF of word"}};
+    const Files new_set = {{"commands.xml", commands_xml(magic("new"))}, {"new.tag", "tag of new"}};
+    struct Case {
+        const char* what;
+        std::string journal; // empty: none
+        Files commands, staging, aside;
+        Files expected;
+    };
+    const Case cases[] = {
+        {"killed while moving aside",
+         "aside",
+         {{"word.wav", "RIFF of word"}},
+         new_set,
+         {{"commands.xml", old_set.at("commands.xml")}, {"word.tag", "tag of word"}},
+         new_set},
+        {"killed while moving in",
+         "in",
+         {{"new.tag", "tag of new"}},
+         {{"commands.xml", new_set.at("commands.xml")}},
+         old_set,
+         new_set},
+        {"killed while clearing up", "in", new_set, {}, {{"word.wav", "RIFF of word"}}, new_set},
+        {"killed while deleting the new files",
+         "out",
+         {{"new.tag", "tag of new"}},
+         {},
+         old_set,
+         old_set},
+        {"killed while moving back",
+         "back",
+         {{"word.tag", "tag of word"}},
+         new_set,
+         {{"commands.xml", old_set.at("commands.xml")}, {"word.wav", "RIFF of word"}},
+         old_set},
+        {"killed while staging", "", old_set, {{"new.tag", "tag of"}}, {}, old_set},
+        {"old files aside and no journal",
+         "",
+         {{"commands.xml", new_set.at("commands.xml")}, {"word.tag", "other"}},
+         {},
+         old_set,
+         old_set},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(app);
+        std::filesystem::create_directories(folder());
+        for (const auto& [name, data] : c.commands)
+            write_host_file(folder() + "/" + name, data);
+        for (const auto& [name, data] : c.staging)
+            write_host_file(app + "/commands.restoring/" + name, data);
+        for (const auto& [name, data] : c.aside)
+            write_host_file(app + "/commands.replaced/" + name, data);
+        if (!c.journal.empty())
+            write_host_file(app + "/commands.swap", c.journal);
+        Document document;
+        document.load_commands();
+        EXPECT_EQ(snapshot(), c.expected);
+        EXPECT_EQ(document.commands.size(), 1u);
+        for (const char* left : {"commands.swap", "commands.restoring", "commands.replaced"})
+            EXPECT_FALSE(std::filesystem::exists(app + "/" + left)) << left;
+    }
+
+    // A new restore finishes the one cut short first, then goes through.
+    std::filesystem::remove_all(app);
+    write_host_file(folder() + "/new.tag", "tag of new");
+    write_host_file(app + "/commands.restoring/commands.xml", new_set.at("commands.xml"));
+    for (const auto& [name, data] : old_set)
+        write_host_file(app + "/commands.replaced/" + name, data);
+    write_host_file(app + "/commands.swap", "in");
+    write_host_file(host_path(u"\\My Documents\\old.vcb"),
+                    version(100) + entry(u"commands/commands.xml", old_set.at("commands.xml")) +
+                        entry(u"commands/word.tag", "tag of word") +
+                        entry(u"commands/word.wav", "RIFF of word"));
+    Document& document = make_document();
+    ASSERT_TRUE(document.restore(u"\\My Documents\\old.vcb"));
+    EXPECT_EQ(snapshot(), old_set);
+    EXPECT_EQ(trained_voices(), std::vector<std::u16string>{u"word"});
 }
 
 // A backup made to plant a program in the commands folder, point a command at it and reach out

@@ -1,5 +1,6 @@
 // The Document seen from other processes: the "running" marker, the settings mutex and the state
-// published under it, and a save cut short by kill -9.
+// published under it, and a save or a restore cut short by kill -9.
+#include "app/document/backup.h"
 #include "app/document/document.h"
 
 #include "tests/app/document/document_fixture.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <random>
 #include <regex>
 #include <thread>
@@ -178,6 +180,78 @@ TEST(DocumentTrainingKilled, AKillDuringTrainingLeavesEveryTrainedCommandWhole) 
             EXPECT_TRUE(wave.is_ok());
             EXPECT_GT(wave.data_length(), 0);
         }
+    }
+    CoUninitialize();
+}
+
+// The files of a trained set of `count` voices, each file marked with the set's `mark`.
+std::map<std::string, std::string> trained_set(const std::string& mark, int count) {
+    std::map<std::string, std::string> files;
+    std::string xml = "<?xml version=\"1.0\"?>\n<Commands>";
+    for (int i = 0; i < count; ++i) {
+        const std::string voice = "word " + std::to_string(i);
+        xml += "<Command type=\"0\" name=\"n\" link=\"magic commands/" + voice +
+               "\" id=\"0\" voice=\"" + voice + "\"/>";
+        files[voice + ".tag"] = mark + " tag " + std::string(2000, char('a' + i % 26));
+        files[voice + ".wav"] = mark + " wav " + std::string(4000, char('a' + i % 26));
+    }
+    files["commands.xml"] = xml + "</Commands>\n";
+    return files;
+}
+
+std::map<std::string, std::string> folder_snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file())
+            files[e.path().filename().string()] = read_host_file(e.path().string());
+    return files;
+}
+
+// A restore killed at any moment, then a start: the commands folder holds exactly the set it
+// held before or exactly the restored one, and the next restore goes through.
+TEST(DocumentRestoreKilled, AKillAtAnyMomentLeavesExactlyOneWholeSet) {
+    test_support::TempDeviceRoot root;
+    setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+    share_program_folder();
+    const std::string folder = app_test::host(root, u"%app_path%/commands");
+    const auto first = trained_set("first", 60);
+    const auto second = trained_set("second", 25);
+    std::filesystem::create_directories(root.host_path("/My Documents"));
+    for (const auto& [name, data] : second)
+        app_test::write_host_file(root.host_path("/Temp/second/" + name), data);
+    ASSERT_TRUE(write_backup(u"\\My Documents\\second.vcb", u"\\Temp\\second"));
+    for (const auto& [name, data] : first)
+        app_test::write_host_file(folder + "/" + name, data);
+    ASSERT_TRUE(write_backup(u"\\My Documents\\first.vcb", u"%app_path%/commands"));
+
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    {
+        os::CActiveScheduler scheduler(nullptr, u"TegumarClass_Document");
+        std::mt19937 random(20261218);
+        const std::string journal = app_test::host(root, u"%app_path%/commands.swap");
+        int kills = 0, firsts = 0, seconds = 0, cut = 0;
+        for (; kills < 30; ++kills) {
+            Child restorer({app_helper(), "restore-forever", "\\My Documents\\second.vcb",
+                            "\\My Documents\\first.vcb"});
+            ASSERT_EQ(restorer.read_line(), "restoring");
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500000));
+            restorer.kill(SIGKILL);
+            restorer.wait();
+            cut += std::filesystem::exists(journal);
+            Document document;
+            document.load_commands();
+            const auto now = folder_snapshot(folder);
+            ASSERT_TRUE(now == first || now == second)
+                << "kill " << kills << ": " << now.size() << " files";
+            (now == first ? firsts : seconds)++;
+            EXPECT_EQ(document.commands.size(), now == first ? 60u : 25u);
+            EXPECT_FALSE(std::filesystem::exists(journal));
+        }
+        std::printf("%d kills, %d in the middle of a swap: %d left the first set, %d the second\n",
+                    kills, cut, firsts, seconds);
+        Document document;
+        ASSERT_TRUE(document.restore(u"\\My Documents\\first.vcb"));
+        EXPECT_EQ(folder_snapshot(folder), first);
     }
     CoUninitialize();
 }

@@ -62,6 +62,55 @@ TEST(Cabinet, DamageIsRefusedWithAReason) {
     }
 }
 
+void put32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+    return v;
+}
+
+// A small package whose entries point at the same data again and again would read as many
+// times its own size: folders sharing blocks and files sharing bytes are refused.
+TEST(Cabinet, DataReadTwiceIsRefusedSoAPackageNeverHoldsMoreThanItsSize) {
+    const std::size_t files_at = 44;
+    // Two files; the second made to cover the first's bytes.
+    std::string files_overlap =
+        installer::write_cabinet({{"a", std::string(1000, 'x')}, {"b", ""}});
+    put32(files_overlap, files_at + 18, 1000);
+    put32(files_overlap, files_at + 18 + 4, 0);
+    // The one folder's entry given twice, both at the same blocks.
+    std::string folders_overlap = installer::write_cabinet({{"a", std::string(1000, 'x')}});
+    folders_overlap.insert(44, folders_overlap.substr(36, 8));
+    folders_overlap[26] = 2;
+    put32(folders_overlap, 8, std::uint32_t(folders_overlap.size()));
+    put32(folders_overlap, 16, get32(folders_overlap, 16) + 8);
+    for (std::size_t at : {36u, 44u})
+        put32(folders_overlap, at, get32(folders_overlap, at) + 8);
+    // Files out of order within their folder.
+    std::string out_of_order = installer::write_cabinet({{"a", "12345"}, {"b", "67890"}});
+    put32(out_of_order, files_at + 4, 5);
+    put32(out_of_order, files_at + 18 + 4, 0);
+    for (const auto& [what, bytes] :
+         {std::pair<const char*, const std::string&>{"files", files_overlap},
+          {"folders", folders_overlap},
+          {"out of order", out_of_order}}) {
+        std::vector<CabinetFile> files;
+        std::string error;
+        EXPECT_FALSE(installer::read_cabinet(bytes, files, error)) << what;
+        EXPECT_NE(error.find("overlap"), std::string::npos) << what << ": " << error;
+    }
+    // The same shapes, in order, read.
+    std::vector<CabinetFile> files;
+    std::string error;
+    folders_overlap[26] = 1;
+    EXPECT_TRUE(installer::read_cabinet(folders_overlap, files, error)) << error;
+}
+
 TEST(SetupManifest, NamesMustStayInsideTheirFolder) {
     const std::pair<const char*, bool> cases[] = {
         {"Talkmesh.exe", true},
@@ -105,7 +154,19 @@ TEST(SetupManifest, ReadsWhatIsWrittenAndRefusesWhatDoesNotHoldTogether) {
         "Application=A\nFolder=A\nno equals sign\n",
         "Application=..\nFolder=A\nFile=a\n",
         "Application=A\\B\nFolder=A\nFile=a\n",
+        // The handheld's names ignore case: these are one file twice.
+        "Application=A\nFolder=A\nFile=a.txt\nFile=A.TXT\n",
+        "Application=A\nFolder=A\nFile=skins\\x\nFile=SKINS\\X\n",
+        "Application=A\nFolder=A\nFile=\xC3\xA9\nFile=\xC3\x89\n",
     };
+    // A setup library and shortcut target named in another case are the files listed.
+    ASSERT_TRUE(installer::read_manifest(
+        "Application=A\nFolder=A\nSetup=setup.DLL\nFile=SETUP.dll\nFile=a.EXE\nShortcut=A|A.exe\n",
+        back, error))
+        << error;
+    EXPECT_TRUE(
+        installer::same_name("Skins\\\xC3\xA9t\xC3\xA9.BMP", "skins\\\xC3\x89T\xC3\x89.bmp"));
+    EXPECT_FALSE(installer::same_name("a.txt", "a.txt2"));
     for (const char* text : refused) {
         EXPECT_FALSE(installer::read_manifest(text, back, error)) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -4,16 +4,24 @@
 
 #include "foundation/registry.h"
 
+#include "platform/file.h"
 #include "platform/library.h"
 
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -136,9 +144,25 @@ TEST_F(PackageInstall, BadPackagesAreRefusedWithNothingChanged) {
              {{installer::kManifestName, "Application=X\nFolder=X\nFile=a\nFile=b\n"},
               {"a", "x"}})},
         {"without a manifest", installer::write_cabinet({{"a", "x"}})},
+        // Staging makes "\Program Files\Zarni", then cannot write "a\b" where "a" is a file.
+        {"a file and a folder of one name",
+         installer::write_cabinet(
+             {{installer::kManifestName, "Application=X\nFolder=Zarni\\X\nFile=a\nFile=a\\b\n"},
+              {"a", "x"},
+              {"a\\b", "y"}})},
+        {"one file twice in another case",
+         installer::write_cabinet(
+             {{installer::kManifestName, "Application=X\nFolder=X\nFile=a.txt\nFile=A.TXT\n"},
+              {"a.txt", "x"},
+              {"A.TXT", "y"}})},
+        {"a folder the installer stages in",
+         installer::write_cabinet(
+             {{installer::kManifestName, "Application=X\nFolder=Zarni\\Sample.staging\nFile=a\n"},
+              {"a", "x"}})},
     };
     // The root's own folders are made at its first use.
     installer::install_package(u"\\My Documents\\none.cab", u"\\Program Files");
+    fs::create_directories(host("\\Windows\\AppMgr"));
     for (const Case& c : cases) {
         write_host(host("\\My Documents\\bad.cab"), c.bytes);
         const auto before = tree(root_.path());
@@ -191,6 +215,128 @@ TEST_F(PackageInstall, ALibraryInUseBlocksAnUpgradeAndIsLeftAndNamedAtRemoval) {
               std::vector<std::u16string>{u"\\Program Files\\Zarni\\Sample\\Plugin.dll"});
     EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni\\Sample\\Sample.exe")));
     EXPECT_TRUE(fs::exists(host("\\Program Files\\Zarni\\Sample\\Plugin.dll")));
+}
+
+// The handheld's names ignore case: an upgrade that only changes a name's case keeps the file.
+TEST_F(PackageInstall, AnUpgradeThatChangesANamesCaseKeepsTheNewFile) {
+    ASSERT_TRUE(installer::install_package(
+                    package({{"Sample.exe", "one"}, {"Help.htm", "old help"}}), u"\\Program Files")
+                    .ok);
+    const auto upgrade = installer::install_package(
+        package({{"Sample.exe", "two"}, {"help.htm", "new help"}}, false, "second.cab"),
+        u"\\Program Files");
+    ASSERT_TRUE(upgrade.ok) << upgrade.error;
+    HANDLE file = CreateFileW(u"\\Program Files\\Zarni\\Sample\\HELP.HTM", GENERIC_READ,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "the new file is there";
+    char text[16] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(file, text, sizeof text - 1, &read, nullptr));
+    CloseHandle(file);
+    EXPECT_STREQ(text, "new help");
+    ASSERT_TRUE(installer::remove_application(u"Zarni Sample").ok);
+    EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni\\Sample")));
+}
+
+// Only one installer works at a time; the other waits, then is refused with nothing changed.
+TEST_F(PackageInstall, ASecondInstallerWaitsForTheFirstThenIsRefused) {
+    const std::u16string sample = package({{"Sample.exe", "one"}});
+    fs::create_directories(host("\\Windows\\AppMgr"));
+    HANDLE other = CreateFileW(u"\\Windows\\AppMgr\\installer.lock", GENERIC_READ | GENERIC_WRITE,
+                               0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    const auto refused =
+        installer::install_package(sample, u"\\Program Files", std::chrono::milliseconds(300));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("another installation"), std::string::npos) << refused.error;
+    EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni")));
+    EXPECT_FALSE(installer::remove_application(u"Zarni Sample", std::chrono::milliseconds(300)).ok);
+    CloseHandle(other);
+    EXPECT_TRUE(installer::install_package(sample, u"\\Program Files").ok);
+}
+
+// A folder link in the staging folder may lead anywhere: clearing the folder leaves it be.
+TEST_F(PackageInstall, ClearingTheStagingFolderNeverFollowsAFolderLink) {
+    write_host(host("\\My Documents\\kept\\precious.txt"), "mine");
+    fs::create_directories(host("\\Program Files\\Zarni\\Sample.staging"));
+    fs::create_directory_symlink(host("\\My Documents\\kept"),
+                                 host("\\Program Files\\Zarni\\Sample.staging\\link"));
+    ASSERT_TRUE(
+        installer::install_package(package({{"Sample.exe", "one"}}), u"\\Program Files").ok);
+    EXPECT_EQ(read_host(host("\\My Documents\\kept\\precious.txt")), "mine");
+}
+
+// A record edited or damaged never makes a removal delete outside the application's folder.
+TEST_F(PackageInstall, AnEditedRecordDeletesNothingOutsideTheApplicationsFolder) {
+    const std::string outside[] = {"\\Windows\\important.txt", "\\My Documents\\doc.txt",
+                                   "\\Program Files\\Other\\x.exe", "\\Windows\\x.lnk"};
+    const char* records[] = {
+        ("Root=\\Program Files\nFolder=\\Program Files\\Zarni\\Sample\n"
+         "File=\\Windows\\important.txt\n"
+         "File=\\Program Files\\Zarni\\Sample\\..\\..\\..\\My Documents\\doc.txt\n"
+         "File=\\Program Files\\Zarni\\SampleX\\..\\..\\Other\\x.exe\n"
+         "Shortcut=\\Windows\\x.lnk\n"
+         "Shortcut=\\Windows\\Start Menu\\Programs\\..\\..\\important.txt\n"
+         "File=\\Program Files\\Zarni\\Sample\\Sample.exe\n"),
+        "Root=\\Windows\nFolder=\\Windows\nFile=\\Windows\\important.txt\n",
+        "Root=\\\nFolder=\\My Documents\nFile=\\My Documents\\doc.txt\n",
+        "Folder=\\Program Files\nFile=\\Program Files\\Other\\x.exe\n",
+        ("Root=\\Program Files\nFolder=\\Program Files\\..\\Windows\n"
+         "File=\\Program Files\\..\\Windows\\important.txt\n"),
+        "\xFF\xFE garbage\nFile=\\Windows\\important.txt\n",
+    };
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        ASSERT_TRUE(
+            installer::install_package(package({{"Sample.exe", "one"}}), u"\\Program Files").ok);
+        for (const std::string& file : outside)
+            write_host(host(file), "not the application's");
+        write_host(host("\\Windows\\AppMgr\\Zarni Sample.txt"), record);
+        EXPECT_TRUE(installer::remove_application(u"Zarni Sample").ok);
+        for (const std::string& file : outside)
+            EXPECT_TRUE(fs::exists(host(file))) << file;
+        EXPECT_TRUE(installer::installed_applications().empty());
+    }
+}
+
+// A running program's file is in use, as a loaded library's is: an upgrade is refused, and a
+// removal waits, then leaves it and names it.
+TEST_F(PackageInstall, ARunningProgramsFileIsInUse) {
+    ASSERT_TRUE(installer::install_package(package({{"Sample.exe", "one"}, {"a.txt", "a"}}),
+                                           u"\\Program Files")
+                    .ok);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    setenv("TALKMESH_MODULE_PATH", "\\Program Files\\Zarni\\Sample\\Sample.exe", 1);
+    char* argv[] = {const_cast<char*>(TALKMESH_TEST_RUNNING_PROGRAM_BIN), nullptr};
+    pid_t running = -1;
+    ASSERT_EQ(posix_spawn(&running, argv[0], &actions, nullptr, argv, environ), 0);
+    unsetenv("TALKMESH_MODULE_PATH");
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char said[8] = {};
+    EXPECT_EQ(read(out[0], said, 7), 7);
+    EXPECT_STREQ(said, "running");
+
+    const auto upgrade = installer::install_package(
+        package({{"Sample.exe", "two"}, {"a.txt", "b"}}, false, "second.cab"), u"\\Program Files",
+        std::chrono::milliseconds(300));
+    EXPECT_FALSE(upgrade.ok);
+    EXPECT_NE(upgrade.error.find("Sample.exe is in use"), std::string::npos) << upgrade.error;
+    EXPECT_EQ(read_host(host("\\Program Files\\Zarni\\Sample\\a.txt")), "a");
+    const auto removed =
+        installer::remove_application(u"Zarni Sample", std::chrono::milliseconds(300));
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    close(out[0]);
+    EXPECT_TRUE(removed.ok);
+    EXPECT_EQ(removed.left,
+              std::vector<std::u16string>{u"\\Program Files\\Zarni\\Sample\\Sample.exe"});
+    EXPECT_FALSE(fs::exists(host("\\Program Files\\Zarni\\Sample\\a.txt")));
+    EXPECT_TRUE(fs::exists(host("\\Program Files\\Zarni\\Sample\\Sample.exe")));
 }
 
 // The build's packages hold exactly the files their manifests list.
