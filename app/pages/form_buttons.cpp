@@ -6,6 +6,8 @@
 #include "ui/controls/alignment.h"
 #include "ui/skin/platform_kind.h"
 
+#include <algorithm>
+
 CheckedIconList::CheckedIconList(ui::ControlContainer* parent, const std::u16string& name, int kind)
     : ControlGridList(parent, name, kind) {
     read_skin();
@@ -82,6 +84,11 @@ FormButtons::FormButtons(ui::Form* parent, ui::Properties* properties,
       launcher_(os::expand_macros(launcher)) {
     list_.items = std::move(items);
     list_.refresh();
+    // A row is selected from the start, so keys act at once: the checked one, else the first.
+    const auto checked = std::find_if(list_.items.begin(), list_.items.end(),
+                                      [](const ButtonItem& item) { return item.ours; });
+    if (!list_.items.empty())
+        list_.set_current(checked == list_.items.end() ? 0 : int(checked - list_.items.begin()));
 }
 
 FormButtons::~FormButtons() = default;

@@ -1,9 +1,12 @@
 // The skins and the English language file the build makes, loaded as the programs load them on
 // every supported screen: every form, template, control, global element and text the programs
 // look up must be there, or the program would end with a report about a broken installation;
-// every control, popup list and popup form has a size, and the longest texts shown fit.
+// every control, popup list and popup form has a size, and the longest texts shown fit. Laid
+// out as the device lays them out, controls stay inside their page, a label of a check lies on
+// the check's card, and no picture drawn at its own size is cut by a smaller control.
 #include "foundation/string_table.h"
 #include "platform/com.h"
+#include "ui/controls/anchor.h"
 #include "ui/draw/font_handle.h"
 #include "ui/skin/platform_kind.h"
 #include "ui/skin/properties_impl.h"
@@ -40,7 +43,23 @@ const Screen kScreens[] = {
     {"Pocket PC 240x320", {240, 320}, 96, false}, {"Pocket PC 480x640", {480, 640}, 192, false},
     {"Pocket PC 320x240", {320, 240}, 96, false}, {"Pocket PC 640x480", {640, 480}, 192, false},
     {"Smartphone 176x220", {176, 220}, 96, true}, {"Smartphone 240x320", {240, 320}, 96, true},
+    {"Smartphone 320x240", {320, 240}, 96, true},
 };
+
+// The pictures a control draws at its own size, by state.
+const std::u16string kStatePictures[] = {u"Normal",
+                                         u"NormalFocus",
+                                         u"Pressed",
+                                         u"Highlighted",
+                                         u"HighlightedFocus",
+                                         u"Disabled",
+                                         u"CheckedNormal",
+                                         u"CheckedNormalFocus",
+                                         u"CheckedPressed",
+                                         u"CheckedHighlighted",
+                                         u"CheckedHighlightedFocus",
+                                         u"CheckedDisabled",
+                                         u"Background"};
 
 // The controls each form kind must hold. A control that is a panel names its template form with
 // "FormTemplate"; the controls of the template are listed under the name of the panel.
@@ -181,16 +200,19 @@ protected:
     void TearDown() override { CoUninitialize(); }
 
     // Everything the table asks of one skin on one screen, each fault named.
+    // `fills_work_area`: the skin's forms are main windows, which cover the work area.
     std::vector<std::string> missing(const std::u16string& path, const std::u16string& name,
                                      const std::map<std::u16string, Controls>& forms,
-                                     const Screen& screen) {
+                                     const Screen& screen, bool fills_work_area) {
         std::vector<std::string> faults;
+        fills_work_area_ = fills_work_area;
         const Point work = ui::work_area_size(screen.size, screen.dpi, screen.smartphone);
-        ui::PropertiesImpl skin(path, screen.size, work);
+        ui::PropertiesImpl skin(path, screen.size, work, screen.smartphone);
         int scale = 0;
         Point resolution{};
         if (!skin.valid() || !skin.choose_resolution(name, screen.size, scale, resolution))
             return {"the skin does not load or does not fit the screen"};
+        scale_ = scale;
         for (const auto& [kind, controls] : forms)
             check_form(skin, kind, controls, screen, faults);
         return faults;
@@ -210,6 +232,11 @@ protected:
         Point design{};
         skin.read_point(form, u"Size", design);
         layout_ = Layout{design, panel == Point{} ? design : panel, screen.smartphone};
+        // A main form smaller than the work area leaves the rest of the screen to the desktop.
+        const Point work = ui::work_area_size(screen.size, screen.dpi, screen.smartphone);
+        if (fills_work_area_ && panel == Point{} && (design.x < work.x || design.y < work.y))
+            faults.push_back("form " + narrow(kind) + " is " + text_of(design) +
+                             ", too small for the work area " + text_of(work));
         std::vector<std::tuple<std::u16string, std::u16string, Point>> templates;
         for (const std::u16string& control : controls) {
             if (!skin.find_control_node(kind, control)) {
@@ -219,6 +246,7 @@ protected:
             const std::uint32_t node = skin.find_element(kind, control);
             check_texts(skin, node, kind + u"/" + control, faults);
             check_geometry(skin, node, control, kind + u"/" + control, faults);
+            check_placement(skin, node, control, kind + u"/" + control, faults);
             check_globals(skin, node, kind + u"/" + control, faults);
             const auto pictures = kPictures.find(control);
             for (const std::u16string& picture :
@@ -233,8 +261,9 @@ protected:
                 !skin.read_string(node, u"FormTemplate", form_template))
                 faults.push_back(narrow(kind + u"/" + control) + " has no FormTemplate");
             else if (kPanelControls.count(control))
-                templates.emplace_back(control, form_template, laid_out(skin, node));
+                templates.emplace_back(control, form_template, placed(skin, node).size);
         }
+        check_labels_on_cards(skin, kind, controls, faults);
         const std::set<std::u16string> own_popups = std::exchange(popups, {});
         // Template forms are chosen after the controls were read: a choice replaces the cache.
         for (const auto& [name, form_template, area] : templates)
@@ -273,21 +302,95 @@ protected:
         return lines;
     }
 
-    // The control's size once its container is laid out: anchored on both sides it grows by what
-    // the container grew, by ratio it grows in proportion.
-    Point laid_out(ui::PropertiesImpl& skin, std::uint32_t node) const {
-        Point size{};
+    struct Rect {
+        Point position;
+        Point size;
+    };
+
+    static std::string text_of(Point p) { return std::to_string(p.x) + "x" + std::to_string(p.y); }
+
+    // The control's place once its container is laid out, by the anchoring rule the device uses.
+    Rect placed(ui::PropertiesImpl& skin, std::uint32_t node) const {
+        Point position{}, size{};
+        skin.read_point(node, u"Position", position);
         skin.read_point(node, u"Size", size);
         auto axis = [&](const char16_t* anchor, int Point::*c) {
             std::u16string mode;
             skin.read_string(node, anchor, mode);
-            if (mode == u"BOTH_SIDE")
-                return size.*c + layout_.actual.*c - layout_.design.*c;
-            if (mode == u"RATIO" && layout_.design.*c > 0)
-                return size.*c * layout_.actual.*c / layout_.design.*c;
-            return size.*c;
+            return ui::anchor_axis(ui::anchor_mode_by_name(mode), 0, layout_.actual.*c,
+                                   layout_.design.*c, position.*c, size.*c);
         };
-        return {axis(u"AnchorX", &Point::x), axis(u"AnchorY", &Point::y)};
+        const ui::AxisPlacement x = axis(u"AnchorX", &Point::x);
+        const ui::AxisPlacement y = axis(u"AnchorY", &Point::y);
+        return {{x.position, y.position}, {x.extent, y.extent}};
+    }
+
+    // Inside its page: a control past the page's edge runs under the menu bar or off the screen.
+    // A picture drawn at its own size (not stretched) in a smaller control is cut; so is the
+    // button part of a composite control (a combo's), as wide as "ButtonWidth" and as high as
+    // the control.
+    void check_placement(ui::PropertiesImpl& skin, std::uint32_t node,
+                         const std::u16string& control, const std::u16string& where,
+                         std::vector<std::string>& faults) {
+        if (kUnsized.count(control))
+            return;
+        const Rect rect = placed(skin, node);
+        if (rect.position.x < 0 || rect.position.y < 0 ||
+            rect.position.x + rect.size.x > layout_.actual.x ||
+            rect.position.y + rect.size.y > layout_.actual.y)
+            faults.push_back(narrow(where) + " at " + text_of(rect.position) + " of " +
+                             text_of(rect.size) + " leaves its page of " + text_of(layout_.actual));
+        check_pictures_fit(skin, node, rect.size, where, faults);
+        std::u16string button;
+        std::int32_t button_width = 0;
+        if (skin.read_string(node, u"ButtonKind", button) &&
+            skin.read_integer(node, u"ButtonWidth", button_width) && skin.find_global_node(button))
+            check_pictures_fit(skin, skin.find_element(u"", button),
+                               {button_width * scale_, rect.size.y}, where + u"'s button " + button,
+                               faults);
+    }
+
+    void check_pictures_fit(ui::PropertiesImpl& skin, std::uint32_t node, Point area,
+                            const std::u16string& where, std::vector<std::string>& faults) {
+        for (const std::u16string& name : kStatePictures) {
+            ui::PictureRef picture;
+            if (!skin.read_picture(node, name, picture) || picture.stretch())
+                continue;
+            const Point size = picture.size();
+            if (size.x > area.x || size.y > area.y) {
+                faults.push_back(narrow(where) + " draws its " + narrow(name) + " picture of " +
+                                 text_of(size) + " cut to " + text_of(area));
+                return; // its other states are alike
+            }
+        }
+    }
+
+    // A check drawn as a card (its picture stretches to the row) with a label of its own
+    // ("labX" beside "chkX") carries the label on its card: one row, one card. A check that is
+    // a mark alone (its picture kept at its size) has its label beside it.
+    void check_labels_on_cards(ui::PropertiesImpl& skin, const std::u16string& kind,
+                               const Controls& controls, std::vector<std::string>& faults) {
+        for (const std::u16string& label : controls) {
+            if (!label.starts_with(u"lab"))
+                continue;
+            const std::u16string check = u"chk" + label.substr(3);
+            if (std::find(controls.begin(), controls.end(), check) == controls.end() ||
+                !skin.find_control_node(kind, check) || !skin.find_control_node(kind, label))
+                continue;
+            const std::uint32_t check_node = skin.find_element(kind, check);
+            ui::PictureRef card;
+            if (!skin.read_picture(check_node, u"Normal", card) || !card.stretch())
+                continue;
+            const Rect outer = placed(skin, check_node);
+            const Rect inner = placed(skin, skin.find_element(kind, label));
+            if (inner.position.x < outer.position.x || inner.position.y < outer.position.y ||
+                inner.position.x + inner.size.x > outer.position.x + outer.size.x ||
+                inner.position.y + inner.size.y > outer.position.y + outer.size.y)
+                faults.push_back(narrow(kind + u"/" + label) + " lies off the card of " +
+                                 narrow(check) + " (" + text_of(inner.position) + " of " +
+                                 text_of(inner.size) + " beside " + text_of(outer.position) +
+                                 " of " + text_of(outer.size) + ")");
+        }
     }
 
     // The control has a size; the texts it shows fit its frame, on as many lines as it wraps to.
@@ -300,7 +403,7 @@ protected:
             faults.push_back(narrow(where) + " has no size");
             return;
         }
-        size = laid_out(skin, node);
+        size = placed(skin, node).size;
         std::u16string list;
         if (skin.read_string(node, u"ListKind", list)) {
             Point list_size{};
@@ -376,6 +479,8 @@ protected:
 
     test_support::TempDeviceRoot root_;
     liba::StringTable language_;
+    int scale_ = 1;
+    bool fills_work_area_ = false;
     // Popup forms named by the controls of the form being checked.
     std::set<std::u16string> popups;
     // The form being checked: its design size and the size it is laid out at.
@@ -391,7 +496,7 @@ TEST_F(DefaultSkins, MainSkinHoldsEveryLookupOnEveryScreen) {
         SCOPED_TRACE(screen.name);
         const auto faults =
             missing(u"\\Program Files\\Zarni\\Talkmesh\\skins\\default\\default.skin",
-                    u"Talkmesh_1.0", kMainForms, screen);
+                    u"Talkmesh_1.0", kMainForms, screen, true);
         for (const std::string& fault : faults)
             ADD_FAILURE() << fault;
     }
@@ -402,7 +507,7 @@ TEST_F(DefaultSkins, TodaySkinHoldsEveryLookupOnEveryScreen) {
         SCOPED_TRACE(screen.name);
         const auto faults =
             missing(u"\\Program Files\\Zarni\\Talkmesh\\skins\\Today Default\\Today Default.skin",
-                    u"TalkmeshToday_1.0", kTodayForms, screen);
+                    u"TalkmeshToday_1.0", kTodayForms, screen, false);
         for (const std::string& fault : faults)
             ADD_FAILURE() << fault;
     }

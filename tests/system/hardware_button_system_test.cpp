@@ -41,13 +41,13 @@ TEST_F(HardwareButtonSystem, AButtonGivenToTalkmeshOpensTheRecognitionPageForASp
 TEST_F(HardwareButtonSystem, HoldHomeGivenToTalkmeshOnASmartphoneOpensTheRecognitionPage) {
     start_device({"--platform", "Smartphone", "--screen", "176x220"}, true);
     open_from_start_menu();
-    // "Hardware Buttons..." of the menu, then by keys alone: "Hold Home" checked, OK.
+    // "Hardware Buttons..." of the menu, then by keys alone: "Hold Home", the row selected as
+    // the form opens, checked, OK.
     act({"key", "soft2"});
     act({"sync"});
     act({"tap", "100", "142"});
     ASSERT_TRUE(wait_for([] { return titled_in_front("Hardware Buttons"); }));
     act({"sync"});
-    act({"key", "down"});
     act({"key", "enter"});
     act({"key", "soft1"});
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));

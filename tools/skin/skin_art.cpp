@@ -117,6 +117,13 @@ bool in_shape(const std::string& shape, Vec p) {
                (p.x >= 0.74 && p.y >= 0.1);
     if (shape == "square")
         return true;
+    // A check box: a rounded square outline, empty or holding a tick.
+    const bool box_edge = in_round_rect(p.x, p.y, 0.04, 0.04, 0.96, 0.96, 0.22) &&
+                          !in_round_rect(p.x, p.y, 0.15, 0.15, 0.85, 0.85, 0.12);
+    if (shape == "box")
+        return box_edge;
+    if (shape == "ticked")
+        return box_edge || near_polyline(p, {{0.27, 0.5}, {0.44, 0.67}, {0.75, 0.33}}, 0.075);
     return false;
 }
 
@@ -213,9 +220,9 @@ std::uint8_t byte_of(double v) {
 } // namespace
 
 const std::vector<std::string>& shape_names() {
-    static const std::vector<std::string> names = {"circle", "dot",    "ring", "check", "cross",
-                                                   "left",   "right",  "play", "down",  "up",
-                                                   "star",   "person", "grid", "bars",  "square"};
+    static const std::vector<std::string> names = {
+        "circle", "dot",  "ring",   "check", "cross", "left",   "right", "play",  "down",
+        "up",     "star", "person", "grid",  "bars",  "square", "box",   "ticked"};
     return names;
 }
 

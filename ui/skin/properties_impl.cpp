@@ -32,7 +32,11 @@ bool is_safe_picture_name(const std::u16string& name) {
 PropertiesImpl::PropertiesImpl() = default;
 
 PropertiesImpl::PropertiesImpl(const std::u16string& path, Point screen, Point work_area)
-    : work_area_(work_area), screen_(screen), path_(path), smartphone_(is_smartphone()) {
+    : PropertiesImpl(path, screen, work_area, is_smartphone()) {}
+
+PropertiesImpl::PropertiesImpl(const std::u16string& path, Point screen, Point work_area,
+                               bool smartphone)
+    : work_area_(work_area), screen_(screen), path_(path), smartphone_(smartphone) {
     auto& log = os::log_stream();
     const std::pair<const char*, int> sizes[] = {{"IntegerNode", 8},
                                                  {"PointNode", 6},

@@ -19,6 +19,8 @@ public:
     PropertiesImpl();
     // Loads the skin; a work area of 0 x 0 is computed from the screen.
     PropertiesImpl(const std::u16string& path, Point screen, Point work_area);
+    // The same for a device of the kind given rather than this one's (forms name their devices).
+    PropertiesImpl(const std::u16string& path, Point screen, Point work_area, bool smartphone);
     PropertiesImpl(const PropertiesImpl&) = delete;
     PropertiesImpl& operator=(const PropertiesImpl&) = delete;
 

@@ -159,6 +159,37 @@ TEST_F(Buttons, AtMostOneRowIsCheckedAndRowsBeyondTheItemsAreIgnored) {
     EXPECT_EQ(checks(), "...");
 }
 
+TEST_F(Buttons, TheFormOpensOnTheCheckedRowOrElseTheFirstSoKeysActAtOnce) {
+    const struct {
+        const char* what;
+        std::vector<std::u16string> commands; // of A, B, C
+        int selected;
+    } cases[] = {
+        {"none checked", {u"a.exe", u"b.exe", u"c.exe"}, 0},
+        {"the third checked", {u"a.exe", u"b.exe", launcher_}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HKEY root = nullptr;
+        for (const char16_t* subkey : {u"A", u"B", u"C"})
+            RegDeleteKeyW(root, os::reg_split_root(key_of(subkey), root).c_str());
+        const char16_t* names[] = {u"A", u"B", u"C"};
+        for (std::size_t i = 0; i < c.commands.size(); ++i)
+            seed(names[i], names[i], c.commands[i], u"");
+        std::unique_ptr<FormButtons> buttons = form(false);
+        EXPECT_EQ(buttons->list().current_row(), c.selected);
+        // Enter turns the selected row's check over without a move first.
+        const bool was = buttons->list().items[std::size_t(c.selected)].ours;
+        buttons->list().on_key_down(ui::KEY_ENTER);
+        buttons->list().on_key_up(ui::KEY_ENTER);
+        for (int row = 0; row < int(c.commands.size()); ++row)
+            EXPECT_EQ(buttons->list().items[std::size_t(row)].ours, row == c.selected && !was)
+                << row;
+    }
+    // A Smartphone without hold-key shortcuts has no row to select.
+    EXPECT_EQ(form(true)->list().current_row(), -1);
+}
+
 TEST_F(Buttons, SmartphoneHoldKeysAreTheirShortcutsAndAnUncheckedOneLosesIt) {
     write_hold_key("Long_CAMERA", u"\\Windows\\camera.exe");
     write_hold_key("Long_HOME", launcher_);

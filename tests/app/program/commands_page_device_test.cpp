@@ -73,9 +73,19 @@ TEST_F(CommandsPageDevice, ThePageLooksAsCommittedReachedByTapsOrByKeys) {
          "smartphone_176x220",
          {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "enter"}},
          {{"key", "right"}, {"key", "down"}, {"key", "enter"}}},
+        {"Smartphone",
+         "240x320",
+         "smartphone_240x320",
+         {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "enter"}},
+         {{"key", "right"}, {"key", "down"}, {"key", "enter"}}},
+        {"Smartphone",
+         "320x240",
+         "smartphone_320x240",
+         {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "enter"}},
+         {{"key", "right"}, {"key", "down"}, {"key", "enter"}}},
     };
     for (const auto& p : platforms) {
-        SCOPED_TRACE(p.platform);
+        SCOPED_TRACE(p.kind);
         start_program(p.platform, p.screen);
         press(p.to_page);
         expect_like_reference(screenshot(), std::string("commands_") + p.kind + ".png", kTolerance);
@@ -86,7 +96,8 @@ TEST_F(CommandsPageDevice, ThePageLooksAsCommittedReachedByTapsOrByKeys) {
         if (std::string(p.platform) == "Smartphone") {
             // No stylus: the training buttons are entries of the right soft key's menu.
             press({{"key", "soft2"}});
-            expect_like_reference(screenshot(), "commands_menu_smartphone_176x220.png", kTolerance);
+            expect_like_reference(screenshot(), std::string("commands_menu_") + p.kind + ".png",
+                                  kTolerance);
         }
         end_started_programs();
     }

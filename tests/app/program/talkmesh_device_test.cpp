@@ -249,19 +249,23 @@ bool windows_show(const std::string& text, bool shown = true) {
 }
 
 TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheProgram) {
-    // Where the menu shows "Hardware Buttons..." and "Exit" on each platform.
+    // Where the menu shows "Hardware Buttons..." and "Exit" on each platform. The Smartphone's
+    // larger screens get pages of their size, not the small one in a corner.
     const struct {
         const char* platform;
         const char* screen;
         const char* kind;
+        int menu_x;
         int buttons_y;
         int exit_y;
     } platforms[] = {
-        {"PocketPC", "240x320", "240x320", 236, 282},
-        {"Smartphone", "176x220", "smartphone_176x220", 142, 189},
+        {"PocketPC", "240x320", "240x320", 110, 236, 282},
+        {"Smartphone", "176x220", "smartphone_176x220", 110, 142, 189},
+        {"Smartphone", "240x320", "smartphone_240x320", 160, 235, 282},
+        {"Smartphone", "320x240", "smartphone_320x240", 240, 155, 202},
     };
     for (const auto& p : platforms) {
-        SCOPED_TRACE(p.platform);
+        SCOPED_TRACE(p.kind);
         restart_device(p.platform, p.screen);
         Child running({program()});
         ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
@@ -270,7 +274,7 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
 
         devicectl({"key", "soft2"});
         devicectl({"sync", "10"});
-        devicectl({"tap", "110", std::to_string(p.buttons_y)});
+        devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.buttons_y)});
         ASSERT_TRUE(windows_show("Hardware Buttons")) << "no button form";
         expect_like_reference(screenshot(), std::string("buttons_") + p.kind + ".png", kTolerance);
         // Its right soft key cancels, and so does Back.
@@ -285,7 +289,7 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
 
         devicectl({"key", "soft2"});
         devicectl({"sync", "10"});
-        devicectl({"tap", "120", std::to_string(p.exit_y)});
+        devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.exit_y)});
         const Finished ended = running.wait();
         EXPECT_EQ(ended.exit_code, 0) << ended.err;
     }
@@ -368,9 +372,17 @@ TEST_F(TalkmeshDevice, TheSettingsPageLooksAsCommittedOnPocketPCAndSmartphone) {
          "176x220",
          "smartphone_176x220",
          {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "down"}, {"key", "action"}}},
+        {"Smartphone",
+         "240x320",
+         "smartphone_240x320",
+         {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "down"}, {"key", "action"}}},
+        {"Smartphone",
+         "320x240",
+         "smartphone_320x240",
+         {{"key", "soft2"}, {"key", "down"}, {"key", "down"}, {"key", "down"}, {"key", "action"}}},
     };
     for (const auto& p : platforms) {
-        SCOPED_TRACE(p.platform);
+        SCOPED_TRACE(p.kind);
         restart_device(p.platform, p.screen);
         Child running({program()});
         ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";

@@ -267,6 +267,32 @@ TEST(SkinArtTest, OpacityMakesTheFillTranslucentAndItsFrameStaysOpaque) {
     }
 }
 
+// A check box is a square outline, not a ring: its corners' edge is drawn and its middle left
+// empty, or holding the tick.
+TEST(SkinArtTest, CheckBoxesAreSquareOutlinesEmptyOrTicked) {
+    std::vector<skin_tools::ArtPicture> pictures;
+    std::string error;
+    ASSERT_TRUE(skin_tools::parse_art("off 20 20 fill 255 255 255 shape box 0 0 0 100%\n"
+                                      "on 20 20 fill 255 255 255 shape ticked 0 0 0 100%\n"
+                                      "ring 20 20 fill 255 255 255 shape ring 0 0 0 100%\n",
+                                      pictures, error))
+        << error;
+    // The red byte of pixel (x, y) of a bottom-up 20-pixel-wide picture (rows of 60 bytes).
+    const auto red = [](const std::vector<std::uint8_t>& bmp, int x, int y) {
+        return bmp[54 + (19 - y) * 60 + x * 3 + 2];
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(pictures[i].name);
+        const std::vector<std::uint8_t> bmp = skin_tools::render_art(pictures[i], 1);
+        EXPECT_LT(red(bmp, 10, 1), 64);   // the top edge
+        EXPECT_LT(red(bmp, 2, 2), 128);   // the corner, which a ring leaves to the fill
+        EXPECT_GT(red(bmp, 10, 16), 192); // inside, below the tick
+    }
+    EXPECT_GT(red(skin_tools::render_art(pictures[2], 1), 2, 2), 192);
+    EXPECT_GT(red(skin_tools::render_art(pictures[0], 1), 9, 12), 192);
+    EXPECT_LT(red(skin_tools::render_art(pictures[1], 1), 9, 12), 128); // the tick's bend
+}
+
 } // namespace
 
 namespace {
