@@ -282,7 +282,7 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
         ASSERT_TRUE(windows_show("Hardware Buttons", false)) << "the button form stayed";
         devicectl({"key", "soft2"});
         devicectl({"sync", "10"});
-        devicectl({"tap", "110", std::to_string(p.buttons_y)});
+        devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.buttons_y)});
         ASSERT_TRUE(windows_show("Hardware Buttons")) << "no button form";
         devicectl({"key", "back"});
         ASSERT_TRUE(windows_show("Hardware Buttons", false)) << "Back left the button form open";
