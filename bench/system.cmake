@@ -10,6 +10,7 @@ if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_t
     ${dir}/installed_program.cpp
     ${dir}/measures.cpp
     ${dir}/trained_set.cpp
+    ${dir}/wakeups.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/device_harness.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/main_package.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/program_log.cpp

@@ -7,9 +7,12 @@
 #include "foundation/text.h"
 #include "foundation/text_stream_file.h"
 
+#include "platform/file.h"
 #include "platform/kernel.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,10 +21,14 @@ namespace os {
 namespace {
 
 // The program log. A line is built from several writes; each thread gathers its fragments and
-// the line reaches the file in one locked write at its "\n", so concurrent lines never mix.
-class Log : public TextOStreamFile {
+// the line reaches the file in one locked write at its "\n", so concurrent lines never mix. The
+// file is kept below a size: when a line takes it past that, the log is moved aside (the one
+// moved aside before goes) and a new one begins, so a log left on costs bounded room.
+class Log : public liba::TextOStream {
 public:
-    explicit Log(const std::u16string& path) : TextOStreamFile(path, 1) {}
+    explicit Log(const std::u16string& path)
+        : path_(path), aside_(path.substr(0, path.size() - 4) + u".1.txt"),
+          file_(std::make_unique<TextOStreamFile>(path_, 1)) {}
     void write(const char16_t* begin, const char16_t* end) override {
         Pending& pending = pending_line();
         if (pending.log != this) {
@@ -40,17 +47,33 @@ public:
         if (pending.log == this)
             pending.write_out(pending.text.size());
         ScopeLock guard(&lock_);
-        TextOStreamFile::flush();
+        if (file_)
+            file_->flush();
     }
     // Closes the file; a writer still holding this stream writes nothing from now on.
     void retire() {
         ScopeLock guard(&lock_);
-        file_.close();
+        file_.reset();
     }
 
 private:
     // A text without a line end is written out once it is this long.
     static constexpr std::size_t kLongestPending = 4096;
+
+    // Under the lock.
+    void write_locked(const char16_t* begin, const char16_t* end) {
+        if (!file_)
+            return;
+        file_->write(begin, end);
+        written_ += std::uint64_t(end - begin) * 2;
+        if (written_ < kLogLimitBytes)
+            return;
+        file_.reset();
+        DeleteFileW(expand_path(aside_).c_str());
+        MoveFileW(expand_path(path_).c_str(), expand_path(aside_).c_str());
+        file_ = std::make_unique<TextOStreamFile>(path_, 1);
+        written_ = 0;
+    }
 
     // The calling thread's unfinished line; a thread that ends writes what it left.
     struct Pending {
@@ -59,7 +82,7 @@ private:
         void write_out(std::size_t count) {
             {
                 ScopeLock guard(&log->lock_);
-                log->TextOStreamFile::write(text.data(), text.data() + count);
+                log->write_locked(text.data(), text.data() + count);
             }
             text.erase(0, count);
         }
@@ -73,7 +96,11 @@ private:
         return pending;
     }
 
+    const std::u16string path_;
+    const std::u16string aside_;
     CriticalSection lock_;
+    std::unique_ptr<TextOStreamFile> file_; // under the lock; none once retired
+    std::uint64_t written_ = 0;             // since the file began, under the lock
 };
 
 struct LogState {
@@ -89,11 +116,47 @@ LogState& state() {
     return *s;
 }
 
-bool log_switch() {
+bool read_log_switch() {
     DWORD value = 0;
     if (!reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", value))
         return false;
     return value != 0;
+}
+
+// The switch as last read. A read is a registry query, too dear for every line of a program that
+// listens all day, so the switch is read again only when this process has written the registry
+// since, or once kSwitchRecheck has passed: another process's change shows within that time.
+struct LogSwitch {
+    static constexpr std::int64_t kSwitchRecheck = 200'000'000; // nanoseconds
+    std::mutex lock; // one reader at a time, so an older answer never lands after a newer one
+    std::atomic<bool> on{false};
+    std::atomic<std::uint64_t> writes_seen{~std::uint64_t{0}};
+    std::atomic<std::int64_t> read_at{0};
+};
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool log_switch() {
+    static LogSwitch* s = new LogSwitch; // never destroyed: threads may log during exit
+    const auto fresh = [](std::uint64_t writes, std::int64_t now) {
+        return writes == s->writes_seen.load(std::memory_order_acquire) &&
+               now - s->read_at.load(std::memory_order_relaxed) < LogSwitch::kSwitchRecheck;
+    };
+    if (fresh(reg_writes(), now_ns()))
+        return s->on.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> guard(s->lock);
+    const std::uint64_t writes = reg_writes();
+    if (fresh(writes, now_ns()))
+        return s->on.load(std::memory_order_acquire);
+    const bool on = read_log_switch();
+    s->on.store(on, std::memory_order_release);
+    s->read_at.store(now_ns(), std::memory_order_relaxed);
+    s->writes_seen.store(writes, std::memory_order_release);
+    return on;
 }
 
 } // namespace

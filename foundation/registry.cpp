@@ -4,10 +4,13 @@
 
 #include "platform/registry.h"
 
+#include <atomic>
 #include <vector>
 
 namespace os {
 namespace {
+
+std::atomic<std::uint64_t> g_writes{0};
 
 struct Root {
     const char16_t* name;
@@ -37,11 +40,18 @@ bool write_value(const std::u16string& key_path, const std::u16string& name, DWO
     RegKey key;
     if (!open_key(key_path, KEY_ALL_ACCESS, key))
         return false;
-    return RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) ==
-           ERROR_SUCCESS;
+    const bool written = RegSetValueExW(key.get(), name.c_str(), 0, type,
+                                        static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    // Counted once the value is in the registry, so a reader that sees the count reads it.
+    g_writes.fetch_add(1, std::memory_order_acq_rel);
+    return written;
 }
 
 } // namespace
+
+std::uint64_t reg_writes() {
+    return g_writes.load(std::memory_order_acquire);
+}
 
 RegKey::~RegKey() {
     if (key_)

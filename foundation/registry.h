@@ -3,6 +3,7 @@
 // and the subkey. Each call opens the key, does one thing and closes it.
 #include "platform/types.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ bool reg_read_dword(const std::u16string& key_path, const std::u16string& name, 
 bool reg_read_bool(const std::u16string& key_path, const std::u16string& name, bool* out);
 std::vector<std::u16string> reg_subkeys(const std::u16string& key_path);
 void reg_flush();
+// How many writes this process has made through these calls; a reader that keeps a value sees
+// its own process's changes at once by comparing it.
+std::uint64_t reg_writes();
 
 // Holds one open key and closes it.
 class RegKey {

@@ -17,6 +17,8 @@
 #include "platform/touch.h"
 #include "platform/window.h"
 
+#include <algorithm>
+
 namespace stepcaster {
 namespace {
 
@@ -68,7 +70,8 @@ bool activate_target(const std::u16string& target) {
 
 void play_event(const MacroEvent& e, int width, int height) {
     if (e.type == MacroEvent::DelayEvent) {
-        Sleep(e.milliseconds);
+        // A damaged or hand-made file's pause of weeks would hold the recorder for them.
+        Sleep(std::min(e.milliseconds, kLongestReplayPause));
         return;
     }
     if (!(e.flags & kSampleValid))
@@ -186,11 +189,14 @@ bool StylusRecorder::play(const std::u16string& command_line) {
     const std::optional<Macro> macro = load_macro(folder, name);
     if (!macro || !activate_target(macro->target))
         return false;
-    // The screen may have turned since the macro was recorded.
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    for (const MacroEvent& e : macro->events)
-        play_event(e, width, height);
+    play_events(macro->events);
     return true;
+}
+
+void play_events(const std::vector<MacroEvent>& events) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    for (const MacroEvent& e : events)
+        play_event(e, width, height);
 }
 
 } // namespace stepcaster

@@ -32,6 +32,12 @@ private:
     os::ExchangeBuffer exchange_;
 };
 
+// The longest pause a replay keeps: a longer one in a macro file is cut to this.
+inline constexpr std::uint32_t kLongestReplayPause = 60 * 1000;
+
+// Replays the events onto the screen as it is now (it may have turned since the recording).
+void play_events(const std::vector<MacroEvent>& events);
+
 // The recorder's folder: its own program's, with the trailing "\".
 std::u16string recorder_folder();
 // The macro saved under `name` in `folder`; none (logged) when it is missing or damaged.

@@ -30,19 +30,28 @@ fi
 mkdir -p "$root/My Documents"
 cp -f build/release/packages/ZarniTalkmesh_pocket.CAB "$root/My Documents/"
 package='"\My Documents\ZarniTalkmesh_pocket.CAB" /noui'
-if ! "$bin/devicectl" run '\Windows\wceload.exe' "$package" >/dev/null 2>&1; then
-  # A device running without its shell cannot open it: the installer runs by itself.
-  "$bin/talkmesh-wceload" "$package"
-fi
+log="$root/.talkmesh/device.log"
+# The installer says why it refuses in the device's log (a running Talkmesh holds its files, say):
+# only what it writes from now on is its answer.
+log_start=$(($(stat -c %s "$log" 2>/dev/null || echo 0) + 1))
+refusal() { tail -c "+$log_start" "$log" 2>/dev/null | grep 'cannot be installed' | tail -n 1; }
 record="$root/Windows/AppMgr/Zarni Talkmesh.txt"
-for _ in $(seq 300); do
-  [ "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ] && break
-  sleep 0.1
-done
-if [ ! "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ]; then
-  # The installer says why in the device's log (a running Talkmesh holds its files, say).
+installed() { [ "$record" -nt "$root/My Documents/ZarniTalkmesh_pocket.CAB" ]; }
+if "$bin/devicectl" run '\Windows\wceload.exe' "$package" >/dev/null 2>&1; then
+  # Until the installer has answered: installed, or refused in the log.
+  for _ in $(seq 600); do
+    installed && break
+    [ -n "$(refusal)" ] && break
+    sleep 0.1
+  done
+else
+  # A device running without its shell cannot open it: the installer runs by itself and says
+  # why it refuses on the terminal.
+  "$bin/talkmesh-wceload" "$package" || true
+fi
+if ! installed; then
   echo "Talkmesh could not be installed:" >&2
-  grep 'cannot be installed' "$root/.talkmesh/device.log" 2>/dev/null | tail -n 1 >&2 || true
+  refusal >&2 || true
   if [ "$started" = 1 ]; then "$bin/devicectl" stop >/dev/null 2>&1 || true; fi
   exit 1
 fi

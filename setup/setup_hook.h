@@ -1,7 +1,8 @@
 #pragma once
 // The installer hook "SETUP.dll": registers the Today item and the Contacts menu extension at
 // installation and takes them back, with the autorun shortcut and the hardware buttons the main
-// program took over, at removal. Every failure is ignored; each hook returns 0 ("continue").
+// program took over, at removal, and the main program's
+// running marker. Every failure is ignored; each hook returns 0 ("continue").
 #include "platform/types.h"
 
 #include <string>
@@ -15,6 +16,10 @@ inline constexpr const char16_t* kContactsAddInKey =
     u"ZarniTalkmesh";
 inline constexpr const char16_t* kButtonKeys =
     u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shell\\Keys";
+// The commands the Smartphone's hold keys ran before the main program took them, by the name of
+// the key's shortcut ("Long_HOME").
+inline constexpr const char16_t* kSavedHoldKeys =
+    u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh\\HoldKeys";
 
 void register_today_item(bool on);
 bool reg_delete_key(const std::u16string& key_path);

@@ -217,26 +217,41 @@ ui::Colour TodayForm::today_text_color() const {
                       std::uint8_t((c >> 16) & 0xFF), 255};
 }
 
+TodayForm::Settings TodayForm::read_settings() {
+    Settings s;
+    os::reg_read_bool(kProductKey, u"MagicEnable", &s.magic_enabled);
+    os::reg_read_bool(kProductKey, u"UserWantsMagic", &s.user_wants_magic);
+    os::reg_read_bool(kProductKey, u"TagsExist", &s.tags_exist);
+    bool recording = false;
+    if (os::reg_read_bool(kProductKey, u"Recording", &recording))
+        s.recording = recording;
+    return s;
+}
+
 void TodayForm::refresh_state() {
     ui::Colour colour = today_text_color();
     frm_program_.set_text_color(colour);
     frm_magic_.set_text_color(colour);
-    os::NamedMutexLock lock(kSettingsMutex);
-    bool magic_enabled = false;
-    os::reg_read_bool(kProductKey, u"MagicEnable", &magic_enabled);
+    // The settings are read under the program's settings lock, which costs the device several
+    // requests; five times a second that would keep it awake, so the lock is taken only when a
+    // read without it finds something other than what the last locked read found.
+    const Settings unlocked = read_settings();
+    if (!settings_ || unlocked != *settings_) {
+        os::NamedMutexLock lock(kSettingsMutex);
+        settings_ = read_settings();
+    }
+    const Settings& settings = *settings_;
+    const bool magic_enabled = settings.magic_enabled;
     chk_magic_.set_enabled(magic_enabled);
     frm_magic_.set_enabled(magic_enabled);
-    magic_shown_ = magic_enabled && main_running_;
-    if (magic_shown_)
-        os::reg_read_bool(kProductKey, u"UserWantsMagic", &magic_shown_);
+    magic_shown_ = magic_enabled && main_running_ && settings.user_wants_magic;
     chk_magic_.set_checked(magic_shown_);
     frm_magic_.set_text(magic_shown_
                             ? properties()->translate(u"Magic_is_on", u"Magic word is on")
                             : properties()->translate(u"Magic_is_off", u"Magic word is off"));
-    bool tags_exist = false;
-    os::reg_read_bool(kProductKey, u"TagsExist", &tags_exist);
-    chk_recognize_.set_enabled(tags_exist);
-    os::reg_read_bool(kProductKey, u"Recording", &recording_shown_);
+    chk_recognize_.set_enabled(settings.tags_exist);
+    if (settings.recording)
+        recording_shown_ = *settings.recording;
     chk_recognize_.set_checked(recording_shown_);
     std::u16string language = language_file();
     if (language != properties()->language_path() && os::FileInfo(language).exists())

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <optional>
+
 namespace today {
 
 // The form's window procedure: the Today screen's messages on top of the framework's.
@@ -49,6 +51,16 @@ public:
     bool main_running() const { return main_running_; }
 
 private:
+    // The program's settings the item shows; `recording` stays unset while the value is missing.
+    struct Settings {
+        bool magic_enabled = false;
+        bool user_wants_magic = true;
+        bool tags_exist = false;
+        std::optional<bool> recording;
+        friend bool operator==(const Settings&, const Settings&) = default;
+    };
+    static Settings read_settings();
+
     void start_launcher(const std::u16string& parameters);
     ui::Colour today_text_color() const;
 
@@ -60,6 +72,7 @@ private:
     bool main_running_ = false;
     bool recording_shown_ = false;
     bool magic_shown_ = false;
+    std::optional<Settings> settings_; // as last read under the settings lock
     int slow_timer_ = 0;
     int fast_timer_ = 0;
 };

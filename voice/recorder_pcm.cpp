@@ -55,6 +55,9 @@ public:
     bool start_request = false;
     int state = WAITING_FOR_OPEN;
 
+    // Wakes the thread to look at its state again.
+    void wake();
+
 protected:
     void run() override;
 
@@ -100,6 +103,7 @@ RecorderPCMImpl::RecorderPCMImpl(RecorderPCM* owner, uint32_t channels, uint32_t
         state = CLOSED;
         os::log_stream() << "recorder bad open!!!!! waveInOpen=" << static_cast<unsigned>(result)
                          << "\n";
+        wake(); // to see it closed and end
     }
 }
 
@@ -123,6 +127,7 @@ RecorderPCMImpl::~RecorderPCMImpl() {
         device = nullptr;
     }
     request_termination();
+    wake();
     wait_termination(-1);
     // A device that would not close may still fill the buffers: they are left to it for good.
     if (!released) {
@@ -134,24 +139,25 @@ RecorderPCMImpl::~RecorderPCMImpl() {
     }
 }
 
+void RecorderPCMImpl::wake() {
+    PostThreadMessageW(id(), WM_NULL, 0, 0);
+}
+
 void RecorderPCMImpl::run() {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); // makes this thread's queue
     set_priority(1);
     ready_.set();
+    bool opened = false; // the device's open notice has come
     while (!termination_requested()) {
         {
             os::ScopeLock guard(&lock);
-            if (state == WAITING_FOR_OPEN) {
-                if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) &&
-                    message.message == MM_WIM_OPEN) {
-                    state = OPEN;
-                    os::log_stream() << "MM_WIM_OPEN\n";
-                }
-            } else {
-                // Nothing reads the data notices: buffers are found by their done flags.
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                    ;
+            // Nothing reads the data notices: buffers are found by their done flags.
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                opened = opened || message.message == MM_WIM_OPEN;
+            if (state == WAITING_FOR_OPEN && opened) {
+                state = OPEN;
+                os::log_stream() << "MM_WIM_OPEN\n";
             }
             if (state == OPEN) {
                 if (!device)
@@ -164,7 +170,18 @@ void RecorderPCMImpl::run() {
             if (state == CLOSED)
                 return;
         }
-        Sleep(100);
+        bool retrying = false;
+        {
+            os::ScopeLock guard(&lock);
+            retrying = state == OPEN && start_request; // a start the device refused
+        }
+        // A refused start is tried again after a while; otherwise the thread sleeps until a
+        // message comes: the device's notices (open, a buffer filled, close), a start asked for
+        // or the end.
+        if (retrying || GetMessageW(&message, nullptr, 0, 0) <= 0)
+            Sleep(100);
+        else
+            opened = opened || message.message == MM_WIM_OPEN;
     }
 }
 
@@ -243,6 +260,7 @@ PcmBuffer RecorderPCM::get_data(int) {
 bool RecorderPCM::start() {
     os::ScopeLock guard(&impl_->lock);
     impl_->start_request = true;
+    impl_->wake();
     return impl_->device != nullptr;
 }
 

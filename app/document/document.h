@@ -98,8 +98,11 @@ public:
     // or it holds no frame.
     bool utterance_features(voice::TagVariant& features);
     // Makes the command's voice from the recorded utterance, stores its files and commands.xml.
-    // False when nothing was trained: no speech, or no free voice name for a new command.
+    // False when nothing was trained: no speech, speech still going at the recording's end (said
+    // too late to fit), or no free voice name for a new command; training_refusal says which.
     bool train(Command& command);
+    enum class TrainingRefusal { None, NoSpeech, SpokenLate, NoVoiceName };
+    TrainingRefusal training_refusal = TrainingRefusal::None;
 
     // ---- trained commands ----
     void load_commands();

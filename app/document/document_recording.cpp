@@ -99,10 +99,17 @@ bool Document::utterance_features(voice::TagVariant& features) {
 
 bool Document::train(Command& command) {
     stop_recording();
+    training_refusal = TrainingRefusal::NoSpeech;
     const liba::ByteBuffer samples = recorded_utterance(record_buffer);
     // The endpoint rule finds a span even in silence; a muted microphone trains nothing.
     if (!voice::speech_stands_out(samples.data(), samples.size())) {
         os::log_stream() << "Document::train: no speech in the recording\n";
+        return false;
+    }
+    // Speech the window's end cut off would be stored clipped and then match poorly.
+    if (voice::speech_runs_to_end(samples.data(), samples.size())) {
+        os::log_stream() << "Document::train: the speech runs into the end of the recording\n";
+        training_refusal = TrainingRefusal::SpokenLate;
         return false;
     }
     std::array<voice::TagVariant, voice::kVariantCount> variants;
@@ -119,10 +126,12 @@ bool Document::train(Command& command) {
         const std::u16string voice = make_voice_name(command);
         if (voice.empty()) {
             os::log_stream() << "Document::train: no free voice name for " << command.link << "\n";
+            training_refusal = TrainingRefusal::NoVoiceName;
             return false;
         }
         command.voice = voice;
     } else if (!is_voice_name(command.voice)) {
+        training_refusal = TrainingRefusal::NoVoiceName;
         return false;
     }
     command.tag = voice::VoiceTag(std::move(variants), kNewTagValue);
@@ -145,5 +154,6 @@ bool Document::train(Command& command) {
     // After the listening is switched: switching it on stops any sound, and the listen poll
     // keeps the microphone off while this one plays.
     play(command);
+    training_refusal = TrainingRefusal::None;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/text.h"
+#include "ui/controls/posted_message_box.h"
 #include "ui/forms/form.h"
 #include "ui/forms/form_impl.h"
 #include "ui/menus/menu_item.h"
@@ -169,7 +170,12 @@ void CommandsPanel::on_timer(os::Timer& timer) {
     pbRecording.set_visible(p > 0.0 && p < 1.0);
     if (p >= 1.0) {
         Command copy = listCommands.current_command();
-        d.train(copy);
+        if (!d.train(copy) && d.training_refusal == Document::TrainingRefusal::SpokenLate) {
+            // Said late, the words ran past the recording: the command stays as it was.
+            ui::Form* owner = form();
+            ui::post_message_box(owner ? owner->window() : nullptr, d.get_text(u"Warning"),
+                                 d.get_text(u"Message_spoken_late"));
+        }
         listCommands.select_command(copy);
         return;
     }
@@ -199,6 +205,14 @@ bool CommandsPanel::on_key_down(ui::KeyCode key) {
     else
         listCommands.take_focus();
     return ControlPanel::on_key_down(key);
+}
+
+bool CommandsPanel::on_char(const std::u16string& text) {
+    if (ControlPanel::on_char(text))
+        return true;
+    hide_tip();
+    listCommands.take_focus();
+    return listCommands.on_char(text);
 }
 
 void CommandsPanel::on_pen_down(ui::Point point, bool double_tap) {

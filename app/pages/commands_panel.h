@@ -33,6 +33,9 @@ public:
     bool on_changed(ui::Control* sender) override;
     void on_pen_down(ui::Point point, bool double_tap) override;
     bool on_key_down(ui::KeyCode key) override;
+    // Text the focused control does not take narrows the list, which takes the focus: typed on
+    // the type selector, the first letters would otherwise be lost.
+    bool on_char(const std::u16string& text) override;
     // The panel's own reload, then the type texts again for a new language.
     void read_properties() override;
     using ControlPanel::on_timer;

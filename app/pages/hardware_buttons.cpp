@@ -7,7 +7,7 @@
 #include "foundation/log.h"
 #include "foundation/path.h"
 #include "foundation/registry.h"
-#include "foundation/text_file.h"
+#include "foundation/shortcut_file.h"
 #include "ui/skin/platform_kind.h"
 
 #include "platform/shell.h"
@@ -32,28 +32,17 @@ std::u16string unquoted(const std::u16string& text) {
     return !text.empty() && (text[0] == u'"' || text[0] == u'\'') ? text.substr(1) : text;
 }
 
-std::u16string program_folder() {
-    return os::expand_path(u"%app_path%");
+// A hold key's shortcut keeps only the command it runs: the one it ran before Talkmesh took it
+// is kept here, by the shortcut's name, for the removal to give back.
+constexpr const char16_t* kSavedHoldKeys =
+    u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh\\HoldKeys";
+
+std::u16string saved_name(const std::u16string& shortcut) {
+    return os::base_name(shortcut);
 }
 
-// The command a shortcut file holds: its length, "#", then the command.
-std::u16string read_shortcut(const std::u16string& path) {
-    if (!os::FileInfo(path).exists())
-        return {};
-    os::File file(path, os::File::READ);
-    if (!file.is_open())
-        return {};
-    const std::u16string text = liba::read_text(file, liba::kWholeText);
-    const std::size_t hash = text.find(u'#');
-    if (hash == std::u16string::npos)
-        return {};
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < hash; ++i) {
-        if (text[i] < u'0' || text[i] > u'9' || length > text.size())
-            return {};
-        length = length * 10 + std::size_t(text[i] - u'0');
-    }
-    return text.substr(hash + 1, length);
+std::u16string program_folder() {
+    return os::expand_path(u"%app_path%");
 }
 
 } // namespace
@@ -72,7 +61,8 @@ bool is_our_command(const std::u16string& folder, const std::u16string& command)
 
 void ButtonItem::read() {
     if (key.empty()) {
-        command = read_shortcut(shortcut);
+        command = os::read_shortcut_command(shortcut);
+        os::reg_read_string(kSavedHoldKeys, saved_name(shortcut), previous_command);
         return;
     }
     os::reg_read_string(key, u"Name", name);
@@ -113,6 +103,8 @@ void ButtonItem::assign_command(const std::u16string& new_command) {
         os::reg_write_string(key, u"", new_command);
         os::reg_flush();
     } else if (!shortcut.empty()) {
+        os::reg_write_string(kSavedHoldKeys, saved_name(shortcut), saved);
+        os::reg_flush();
         os::delete_file(shortcut);
         SHCreateShortcut(os::expand_path(shortcut).c_str(), new_command.c_str());
     }
@@ -128,6 +120,8 @@ void ButtonItem::reset_command() {
         os::reg_flush();
     } else if (!shortcut.empty()) {
         os::delete_file(shortcut);
+        os::reg_write_string(kSavedHoldKeys, saved_name(shortcut), u"");
+        os::reg_flush();
     }
     command = previous_command;
     previous_command.clear();

@@ -2,6 +2,7 @@
 
 #include "tests/device/main_package.h"
 #include "tests/device/program_log.h"
+#include "tests/device/shell_windows.h"
 #include "tests/device/started_programs.h"
 #include "tests/voice/spoken_words.h"
 
@@ -51,7 +52,7 @@ double milliseconds_between(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-InstalledProgram::InstalledProgram() {
+InstalledProgram::InstalledProgram(bool shell) {
     // This process keeps its windows to itself; only its audio and registry meet the device.
     setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
     setenv("TALKMESH_MODULE_PATH", kOwnName, 1);
@@ -65,10 +66,22 @@ InstalledProgram::InstalledProgram() {
     if (!os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", 1))
         return;
     device_.emplace(std::vector<std::string>{"--platform", "PocketPC", "--screen", "240x320",
-                                             "--shell", "off"});
+                                             "--shell", shell ? "on" : "off"});
     ok_ = device_test::devicectl({"status"}).exit_code == 0;
     if (!ok_)
         std::cerr << "the device did not start:\n" << device_test::device_log();
+    if (ok_ && shell) {
+        ok_ = poll_until(
+            [] {
+                for (const device_test::Listed& w : device_test::windows())
+                    if (w.class_name == "DesktopExplorerWindow")
+                        return true;
+                return false;
+            },
+            std::chrono::milliseconds(20));
+        if (!ok_)
+            std::cerr << "the shell's Today screen did not come\n";
+    }
 }
 
 InstalledProgram::~InstalledProgram() {

@@ -26,8 +26,9 @@ double milliseconds_between(Clock::time_point from, Clock::time_point to);
 
 class InstalledProgram {
 public:
-    // Installs the program in a new root and starts its device; `ok()` tells whether both worked.
-    InstalledProgram();
+    // Installs the program in a new root and starts its device, headless, with the handheld's
+    // shell when `shell` (waiting for its Today screen); `ok()` tells whether both worked.
+    explicit InstalledProgram(bool shell = false);
     ~InstalledProgram();
     InstalledProgram(const InstalledProgram&) = delete;
     InstalledProgram& operator=(const InstalledProgram&) = delete;

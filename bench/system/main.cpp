@@ -2,10 +2,13 @@
 // first frame, its resident memory while it listens with 50 trained commands, and the time from
 // the end of a spoken command to the start of the command's program. The device runs headless in
 // a private root; figures are wall-clock times on this machine, so a busy machine shows in them.
-// Run by hand: build/release/bin/system_bench [runs]
+// Then, on a device with its shell, how often each process wakes and how much CPU it takes while
+// the program listens all the time (bench/system/wakeups.h).
+// Run by hand: build/release/bin/system_bench [runs] or system_bench wakeups [seconds]
 #include "bench/system/installed_program.h"
 #include "bench/system/measures.h"
 #include "bench/system/trained_set.h"
+#include "bench/system/wakeups.h"
 
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_windows.h"
@@ -64,6 +67,16 @@ void start_to_first_frame(InstalledProgram& device, int runs) {
     print_spread("start to first frame", drawn, "ms");
 }
 
+int run_wakeups(int seconds) {
+    InstalledProgram device(true);
+    if (!device.ok())
+        return 1;
+    const TrainedSet set = train_commands(device.root(), kTrainedCommands);
+    if (set.commands.empty())
+        return 1;
+    return measure_wakeups(device, set, seconds) ? 0 : 1;
+}
+
 int run_all(int runs) {
     InstalledProgram device;
     if (!device.ok())
@@ -90,11 +103,18 @@ int run_all(int runs) {
     return 0;
 }
 
+constexpr int kWakeupSeconds = 20;
+
 } // namespace
 
 } // namespace system_bench
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "wakeups")
+        return system_bench::run_wakeups(argc > 2 ? std::max(1, std::atoi(argv[2]))
+                                                  : system_bench::kWakeupSeconds);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    return system_bench::run_all(runs);
+    if (const int failed = system_bench::run_all(runs))
+        return failed;
+    return system_bench::run_wakeups(system_bench::kWakeupSeconds);
 }

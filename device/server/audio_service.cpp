@@ -28,6 +28,10 @@ std::atomic<AudioService*> g_current{nullptr};
 
 // Captured audio a program does not read is dropped beyond this, as an overrun would.
 constexpr std::size_t kMaxOutgoing = 1u << 20;
+// Captured audio goes out in packets of the program's buffer size, but never in less than 50 ms
+// of it (nor, for a program that gave no size, in more), and never beyond one packet's room.
+constexpr std::size_t kFewestFrames = 22050 / 20;
+constexpr std::size_t kMostFrames = (tag::kMaxPacket - 1) / 2;
 
 std::string describe(const AudioFormat& f) {
     return std::to_string(f.rate) + " Hz " + std::to_string(f.bits) + "-bit " +
@@ -66,6 +70,8 @@ struct AudioService::Stream {
     AudioFormat format;
     std::string program;
     bool started = false;
+    std::size_t packet_frames = kFewestFrames; // captured audio goes out in packets of this
+    std::vector<std::int16_t> captured;        // captured, not yet a whole packet
     std::unique_ptr<SpeakerChannel> speaker;
     std::unique_ptr<WaveWriter> log;
     std::deque<std::vector<std::uint8_t>> outgoing;
@@ -124,6 +130,8 @@ AudioService* AudioService::current() {
 
 std::uint64_t AudioService::microphone_position() {
     std::lock_guard<std::mutex> guard(lock_);
+    // What is due up to now is taken first, so the position is the microphone's at this moment.
+    capture(AudioClock::now());
     return microphone_ ? microphone_->position() : script_.position();
 }
 
@@ -201,10 +209,17 @@ void AudioService::serve() {
             }
             recording = microphone_running_;
         }
-        // Ten milliseconds while the speaker plays, so that its sound never runs dry; the
-        // microphone's samples go out every 50 ms, a quarter of a program's usual 200 ms buffer,
-        // so that listening all day wakes the device rarely.
-        ::poll(fds.data(), fds.size(), playing ? 10 : recording ? 50 : 500);
+        // Ten milliseconds while the speaker plays, so that its sound never runs dry; while the
+        // microphone records, until the next packet of captured audio is due, so that listening
+        // all day wakes the device once per program buffer.
+        int timeout = 500;
+        if (playing)
+            timeout = 10;
+        else if (recording) {
+            std::lock_guard<std::mutex> guard(lock_);
+            timeout = next_packet_due();
+        }
+        ::poll(fds.data(), fds.size(), timeout);
         std::lock_guard<std::mutex> guard(lock_);
         std::uint64_t drained;
         while (::read(wake_fd_, &drained, sizeof drained) > 0)
@@ -249,10 +264,22 @@ void AudioService::handle_packet(Stream& stream, const std::uint8_t* packet, std
     const std::uint8_t what = packet[0];
     if (!stream.output) {
         if (what == tag::start && !stream.started) {
+            std::uint32_t bytes = 0;
+            if (size == 5)
+                std::memcpy(&bytes, packet + 1, 4);
+            stream.packet_frames =
+                bytes == 0 ? kFewestFrames
+                           : std::clamp<std::size_t>(bytes / 2, kFewestFrames, kMostFrames);
+            stream.captured.clear();
             stream.started = true;
             if (!microphone_running_)
                 microphone_running_ = microphone_->run(true);
         } else if (what == tag::stop || what == tag::close) {
+            // What was captured up to now goes out before the answer.
+            if (stream.started) {
+                capture(AudioClock::now());
+                send_captured(stream, true);
+            }
             stream.started = false;
             settle_microphone();
             send(stream,
@@ -300,24 +327,51 @@ void AudioService::handle_packet(Stream& stream, const std::uint8_t* packet, std
     }
 }
 
-void AudioService::tick(AudioClock::time_point now) {
-    if (microphone_running_) {
-        const std::vector<std::int16_t> samples = microphone_->take(now);
-        for (std::size_t at = 0; at < samples.size();) {
-            const std::size_t n = std::min<std::size_t>(samples.size() - at, 32768);
-            std::vector<std::uint8_t> bytes(1 + 2 * n);
-            bytes[0] = tag::captured;
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto v = std::uint16_t(samples[at + i]);
-                bytes[1 + 2 * i] = std::uint8_t(v);
-                bytes[2 + 2 * i] = std::uint8_t(v >> 8);
-            }
-            for (auto& s : streams_)
-                if (!s->output && s->started && !s->gone)
-                    send(*s, bytes, true);
-            at += n;
+void AudioService::capture(AudioClock::time_point now) {
+    if (!microphone_running_)
+        return;
+    const std::vector<std::int16_t> samples = microphone_->take(now);
+    if (samples.empty())
+        return;
+    for (auto& s : streams_)
+        if (!s->output && s->started && !s->gone)
+            s->captured.insert(s->captured.end(), samples.begin(), samples.end());
+}
+
+void AudioService::send_captured(Stream& stream, bool all) {
+    const std::size_t whole =
+        stream.captured.size() - stream.captured.size() % stream.packet_frames;
+    const std::size_t count = all ? stream.captured.size() : whole;
+    for (std::size_t at = 0; at < count;) {
+        const std::size_t n = std::min(count - at, all ? kMostFrames : stream.packet_frames);
+        std::vector<std::uint8_t> bytes(1 + 2 * n);
+        bytes[0] = tag::captured;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto v = std::uint16_t(stream.captured[at + i]);
+            bytes[1 + 2 * i] = std::uint8_t(v);
+            bytes[2 + 2 * i] = std::uint8_t(v >> 8);
         }
+        send(stream, std::move(bytes), true);
+        at += n;
     }
+    stream.captured.erase(stream.captured.begin(), stream.captured.begin() + std::ptrdiff_t(count));
+}
+
+int AudioService::next_packet_due() const {
+    std::size_t fewest = kMostFrames;
+    for (const auto& s : streams_)
+        if (!s->output && s->started && !s->gone)
+            fewest =
+                std::min(fewest, s->packet_frames - std::min(s->packet_frames, s->captured.size()));
+    // Rounded up, and a millisecond more, so the packet is whole when the service wakes.
+    return int((fewest * 1000 + kVoiceFormat.rate - 1) / kVoiceFormat.rate) + 1;
+}
+
+void AudioService::tick(AudioClock::time_point now) {
+    capture(now);
+    for (auto& s : streams_)
+        if (!s->output && s->started && !s->gone)
+            send_captured(*s, false);
     std::vector<std::uint8_t> played;
     for (auto& s : streams_) {
         if (!s->output || s->gone || s->closing)

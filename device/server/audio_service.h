@@ -59,6 +59,12 @@ private:
     void serve();
     void handle_packet(Stream& stream, const std::uint8_t* packet, std::size_t size);
     void tick(AudioClock::time_point now);
+    // Takes what the microphone captured up to `now` into the recording streams.
+    void capture(AudioClock::time_point now);
+    // Sends a stream's captured audio: its whole packets, or with `all` everything.
+    void send_captured(Stream& stream, bool all);
+    // Milliseconds until some recording stream has a whole packet.
+    int next_packet_due() const;
     void send(Stream& stream, std::vector<std::uint8_t> packet, bool droppable = false);
     void flush(Stream& stream);
     void end_stream(Stream& stream, const char* why);

@@ -114,6 +114,16 @@ int add(const std::vector<std::string>& args, std::string& out) {
             return 2;
         }
     }
+    // A contact with neither a name nor a number is a blank row nobody can call or find.
+    bool any = false;
+    for (const Field& f : fields)
+        any = any || f.value.find_first_not_of(u' ') != std::u16string::npos;
+    if (!any) {
+        out = "a contact needs a name or a number: give --first, --last, --company, --mobile, "
+              "--business or --home\n" +
+              std::string(kUsage);
+        return 2;
+    }
     if (!PlatformDevice_CreateContactsStore()) {
         out = "the contacts store cannot be made\n";
         return 1;

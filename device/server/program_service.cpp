@@ -7,6 +7,7 @@
 
 #include "platform/src/shell/program_wire.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -17,12 +18,18 @@ namespace wire = platform::wire;
 namespace program_wire = platform::program_wire;
 
 constexpr std::size_t kKeptStarts = 1000;
+// How long a program just started is waited for by sync before it connects: long enough for a
+// slow start on a busy machine, short enough that a program that never speaks to the device
+// costs a sync little.
+constexpr auto kConnectGrace = std::chrono::seconds(10);
 
 struct StartRecord {
     pid_t pid = 0;
     unsigned long long began = 0;
     std::u16string program;
     std::u16string line;
+    Clock::time_point reported;
+    bool connected = false; // seen connected once: a program that lets go later is not waited for
 };
 
 struct Programs {
@@ -64,8 +71,8 @@ bool answer_started(const std::string& starter, wire::Reader& request, wire::Wri
     g_programs.log->line(starter + " started " + shown(program) + " \"" + shown(line) +
                          "\" as process " + std::to_string(pid) +
                          (file != program ? " for \"" + shown(file) + "\"" : ""));
-    g_programs.starts.push_back(
-        StartRecord{pid, process_start_time(pid), std::move(program), std::move(line)});
+    g_programs.starts.push_back(StartRecord{pid, process_start_time(pid), std::move(program),
+                                            std::move(line), Clock::now()});
     while (g_programs.starts.size() > kKeptStarts)
         g_programs.starts.pop_front();
     return true;
@@ -104,6 +111,24 @@ int verb_started(Server&, const std::vector<std::string>& args, std::string& out
 }
 
 } // namespace
+
+bool programs_starting(Clock::time_point now) {
+    if (!g_programs.server)
+        return false;
+    std::vector<PeerInfo> peers;
+    for (auto it = g_programs.starts.rbegin();
+         it != g_programs.starts.rend() && now - it->reported < kConnectGrace; ++it) {
+        if (peers.empty())
+            peers = g_programs.server->peers();
+        const pid_t pid = it->pid;
+        it->connected =
+            it->connected || std::any_of(peers.begin(), peers.end(),
+                                         [pid](const PeerInfo& p) { return p.pid == pid; });
+        if (!it->connected && it->began != 0 && process_start_time(pid) == it->began)
+            return true;
+    }
+    return false;
+}
 
 void add_program_service(Server& server, DeviceLog& log) {
     g_programs.server = &server;

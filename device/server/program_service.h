@@ -5,6 +5,8 @@
 //   started    one line per start, oldest first: process id, handheld program, its command line
 //              (control characters shown as \xNN) and the process's start time in clock ticks
 //              since boot, separated by tabs
+#include "device/server/server.h"
+
 #include <string>
 
 namespace device {
@@ -14,6 +16,9 @@ class DeviceLog;
 
 // Before the server runs.
 void add_program_service(Server& server, DeviceLog& log);
+// Whether a program started lately still runs and has not connected to the device yet: sync
+// waits for it, up to a few seconds after its start.
+bool programs_starting(Clock::time_point now);
 // Its verb: started.
 void add_program_verbs();
 

@@ -6,6 +6,7 @@
 #include "device/server/key_names.h"
 #include "device/server/png_file.h"
 #include "device/server/power_service.h"
+#include "device/server/program_service.h"
 #include "device/server/root_folder.h"
 #include "device/server/screen.h"
 #include "device/server/server.h"
@@ -32,6 +33,8 @@ namespace ww = platform::window_wire;
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr int kDefaultSyncSeconds = 30;
 constexpr int kMaxSyncSeconds = 600;
+// How often a sync round looks again for programs started but not yet connected.
+constexpr auto kStartingCheck = std::chrono::milliseconds(20);
 
 bool parse_number(const std::string& text, int& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -206,6 +209,7 @@ public:
             }
             next = now + kFrameInterval;
         }
+        bool timed_out = false;
         for (auto it = syncs_.begin(); it != syncs_.end();) {
             if (it->deadline > now) {
                 if (!next || it->deadline < *next)
@@ -216,6 +220,23 @@ public:
             it->answer(1, "the programs were still busy after " + std::to_string(it->seconds) +
                               " s:" + busy_programs() + "\n");
             it = syncs_.erase(it);
+            timed_out = true;
+        }
+        // A round whose answer was lost ends with the wait that gave up on it; the syncs left
+        // (and later ones) ask every program afresh.
+        if (timed_out && round_active_) {
+            if (!waiting_.empty())
+                log_.line("a sync round went unanswered by" + busy_programs());
+            round_active_ = false;
+            waiting_.clear();
+            if (!syncs_.empty())
+                begin_round();
+        }
+        // A program just started counts as busy until it connects.
+        if (round_active_ && waiting_.empty()) {
+            finish_round();
+            if (round_active_ && (!next || now + kStartingCheck < *next))
+                next = now + kStartingCheck;
         }
         return next;
     }
@@ -406,7 +427,8 @@ private:
 
     void finish_round() {
         // Samples the touch hook's holder still has to take are work left to do.
-        if (!round_active_ || !waiting_.empty() || touch_panel_busy())
+        if (!round_active_ || !waiting_.empty() || touch_panel_busy() ||
+            programs_starting(Clock::now()))
             return;
         round_active_ = false;
         if (activity() == round_activity_) {

@@ -34,6 +34,8 @@ constexpr std::uint32_t kMaxNameOnWire = 32767;
 constexpr auto kRootCheckInterval = std::chrono::seconds(5);
 // How long new connections wait when the device has no descriptors left to take them.
 constexpr auto kAcceptPause = std::chrono::milliseconds(250);
+// How long the loop rests after a failed poll before it polls again.
+constexpr auto kPollRetryPause = std::chrono::milliseconds(10);
 // Room kept for the next frame of a program; more is given back once a large frame is done.
 constexpr std::size_t kKeptInputRoom = 64 * 1024;
 // The room all connections together may hold for frames under way: beyond it, connections with
@@ -281,7 +283,25 @@ int Server::run() {
         }
         int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
-            log_.line(std::string("poll failed: ") + std::strerror(errno));
+            // Only the server socket gone ends the device; a passing failure (no memory for the
+            // poll, say) costs a turn, and the programs keep their device.
+            const int e = errno;
+            if (::fcntl(listen_fd_, F_GETFD) < 0) {
+                log_.line(std::string("poll failed and the device's socket is gone: ") +
+                          std::strerror(e));
+                exit_code_ = 1;
+                break;
+            }
+            if (!poll_failing_)
+                log_.line(std::string("poll failed: ") + std::strerror(e) + "; the device goes on");
+            poll_failing_ = true;
+            ::poll(nullptr, 0, int(kPollRetryPause.count()));
+            continue;
+        }
+        if (ready >= 0)
+            poll_failing_ = false;
+        if (ready > 0 && (fds[1].revents & POLLNVAL)) {
+            log_.line("the device's socket is gone");
             exit_code_ = 1;
             break;
         }
@@ -481,17 +501,7 @@ void Server::read_from(Peer& peer) {
             return drop(peer, "left");
         const bool under_way = !peer.input.empty();
         peer.input.insert(peer.input.end(), chunk, chunk + n);
-        std::size_t used = 0;
-        while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
-            wire::Header h = wire::read_header(peer.input.data() + used);
-            if (h.size > wire::kMaxBody || h.descriptors != 0)
-                return drop(peer, "sent a malformed frame");
-            if (peer.input.size() - used < wire::kHeaderSize + h.size)
-                break;
-            handle_frame(peer, h, peer.input.data() + used + wire::kHeaderSize);
-            used += wire::kHeaderSize + h.size;
-            deliver_finished();
-        }
+        const std::size_t used = handle_frames(peer);
         if (peer.gone)
             return;
         peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
@@ -506,6 +516,58 @@ void Server::read_from(Peer& peer) {
         else if (peer.input.size() >= wire::kHeaderSize)
             peer.input.reserve(wire::kHeaderSize + wire::read_header(peer.input.data()).size);
     }
+}
+
+std::size_t Server::handle_frames(Peer& peer) {
+    std::size_t used = 0;
+    while (!peer.gone && !peer.closing && peer.input.size() - used >= wire::kHeaderSize) {
+        wire::Header h = wire::read_header(peer.input.data() + used);
+        if (h.size > wire::kMaxBody || h.descriptors != 0) {
+            drop(peer, "sent a malformed frame");
+            return used;
+        }
+        if (peer.input.size() - used < wire::kHeaderSize + h.size)
+            break;
+        handle_frame(peer, h, peer.input.data() + used + wire::kHeaderSize);
+        used += wire::kHeaderSize + h.size;
+        deliver_finished();
+    }
+    return used;
+}
+
+PeerId Server::adopt_connection(int fd, pid_t pid) {
+    auto p = std::make_unique<Peer>();
+    const PeerId id = p->id = next_peer_++;
+    p->fd = fd;
+    p->pid = pid;
+    p->since = p->owing_since = Clock::now();
+    peers_.emplace(id, std::move(p));
+    return id;
+}
+
+void Server::take_bytes(PeerId id, const std::uint8_t* bytes, std::size_t size) {
+    auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->gone)
+        return;
+    Peer& peer = *it->second;
+    const std::size_t before = peer.input.capacity();
+    peer.input.insert(peer.input.end(), bytes, bytes + size);
+    const std::size_t used = handle_frames(peer);
+    if (!peer.gone)
+        peer.input.erase(peer.input.begin(), peer.input.begin() + std::ptrdiff_t(used));
+    held_input_ = held_input_ - before + peer.input.capacity();
+    remove_gone_peers();
+}
+
+void Server::end_connection(PeerId id) {
+    if (auto it = peers_.find(id); it != peers_.end())
+        drop(*it->second, "left");
+    remove_gone_peers();
+    const Clock::time_point now = Clock::now();
+    objects_.expire(now);
+    deliver_finished();
+    remove_gone_peers();
+    run_tickers(now);
 }
 
 void Server::handle_frame(Peer& peer, const wire::Header& header, const std::uint8_t* body) {

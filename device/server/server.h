@@ -107,6 +107,13 @@ public:
     // post; this is how work done away from the loop reports back.
     void post(std::function<void()> work);
 
+    // Frames fed in process, as the fuzz target of the dispatcher does: a connection made
+    // elsewhere (one end of a socket pair) is taken as accept would take it, bytes are handled
+    // as if read from it, and it ends as if its program left (the loop's end-of-turn work runs).
+    PeerId adopt_connection(int fd, pid_t pid);
+    void take_bytes(PeerId peer, const std::uint8_t* bytes, std::size_t size);
+    void end_connection(PeerId peer);
+
 private:
     struct Outgoing {
         std::vector<std::uint8_t> bytes;
@@ -139,6 +146,8 @@ private:
     bool may_read(const Peer& peer) const;
     void drop_stalled(Clock::time_point now);
     void read_from(Peer& peer);
+    // Handles the whole frames at the start of the peer's input; the bytes they took.
+    std::size_t handle_frames(Peer& peer);
     void handle_frame(Peer& peer, const platform::wire::Header& header, const std::uint8_t* body);
     void handle_hello(Peer& peer, std::uint32_t id, platform::wire::Reader& r);
     void handle_control(Peer& peer, std::uint32_t id, platform::wire::Reader& r);
@@ -178,6 +187,7 @@ private:
     // Room held by all connections for frames under way, and whether it reached the bound.
     std::size_t held_input_ = 0;
     bool input_full_ = false;
+    bool poll_failing_ = false;       // said once until a poll succeeds again
     bool out_of_descriptors_ = false; // said once until a connection is taken again
     bool at_capacity_ = false;        // likewise for connections refused as too many
     bool stopping_ = false;

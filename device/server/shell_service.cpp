@@ -197,23 +197,39 @@ void add_shell_service(Server& server, ShellLauncher& shell) {
     server.add_ticker([](Clock::time_point now) { return g_service->tick(now); });
 }
 
+// A device started without its shell has no service behind these verbs: they say so.
+constexpr const char* kNoShell = "no shell runs here (the device was started with --shell off)\n";
+
 void add_shell_verbs() {
     add_control_verb({"run", "PATH [ARGS]",
-                      "the shell opens a program, shortcut or document as a tap on it would",
+                      "the shell opens a program, shortcut or document as a tap on it would "
+                      "(needs the shell)",
                       [](Server&, const std::vector<std::string>& args, std::string& out) {
+                          if (!g_service) {
+                              out = kNoShell;
+                              return 1;
+                          }
                           return g_service->run_verb(args, out);
                       }});
     add_control_verb({"today", "[reload|select INDEX|action|ready]",
-                      "the Today screen's items and heights; reloads, selects or acts on them",
+                      "the Today screen's items and heights; reloads, selects or acts on them "
+                      "(needs the shell)",
                       [](Server&, const std::vector<std::string>& args, std::string& out) {
+                          if (!g_service) {
+                              out = kNoShell;
+                              return 1;
+                          }
                           return g_service->today_verb(args, out);
                       }});
-    add_control_verb(
-        {"reset", "",
-         "soft reset: programs close or are ended, the shell starts again with its startup folder",
-         nullptr, [](Server&, const std::vector<std::string>& args, ControlAnswer answer) {
-             g_service->reset_verb(args, std::move(answer));
-         }});
+    add_control_verb({"reset", "",
+                      "soft reset: programs close or are ended, the shell starts again with its "
+                      "startup folder (needs the shell)",
+                      nullptr,
+                      [](Server&, const std::vector<std::string>& args, ControlAnswer answer) {
+                          if (!g_service)
+                              return answer(1, kNoShell);
+                          g_service->reset_verb(args, std::move(answer));
+                      }});
 }
 
 } // namespace device

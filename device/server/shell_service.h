@@ -11,7 +11,8 @@ class ShellLauncher;
 
 // Before the server runs, after the screen and window services.
 void add_shell_service(Server& server, ShellLauncher& shell);
-// The shell's devicectl verbs, listed with or without a running device.
+// The shell's devicectl verbs (run, today, reset), listed with or without a running device; on a
+// device without its shell they answer that no shell runs there.
 void add_shell_verbs();
 
 } // namespace device

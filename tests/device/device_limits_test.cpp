@@ -201,6 +201,41 @@ TEST(ConnectionLimitsDevice, OutOfDescriptorsNewConnectionsWaitAndProgramsKeepBe
     EXPECT_EQ(device.stop(), 0);
 }
 
+TEST(ConnectionLimitsDevice, APollThatFailsForAWhileIsLoggedAndTheDeviceGoesOn) {
+    test_support::TempDeviceRoot root;
+    setenv("TALKMESH_DEVICE_AUTOSTART", "0", 1);
+    const std::string trigger = root.path() + "/fail-poll";
+    RunningDevice device({}, {"/usr/bin/env",
+                              std::string("LD_PRELOAD=") + TALKMESH_TEST_POLL_FAILURE_SHIM,
+                              "TALKMESH_TEST_FAIL_POLL=" + trigger});
+    ASSERT_EQ(devicectl({"status"}).exit_code, 0) << device_log();
+    Handle held(CreateEventW(nullptr, TRUE, FALSE, u"Held"));
+    ASSERT_TRUE(held);
+    for (int round = 0; round < 2; ++round) {
+        {
+            std::FILE* f = std::fopen(trigger.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        }
+        // The device's loop polls again within its idle bound: a status wakes it.
+        for (int i = 0; i < 500 && std::filesystem::exists(trigger); ++i) {
+            devicectl({"status"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(std::filesystem::exists(trigger)) << "the shim never ran";
+        EXPECT_TRUE(status_answers()) << device_log();
+    }
+    // The program keeps its device and its objects.
+    Handle again(OpenEventW(SYNCHRONIZE, FALSE, u"Held"));
+    EXPECT_TRUE(again);
+    const std::string log = device_log();
+    EXPECT_NE(log.find("poll failed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("the device goes on"), std::string::npos) << log;
+    held.close();
+    again.close();
+    EXPECT_EQ(device.stop(), 0);
+}
+
 using ClientFilesDevice = DeviceTest;
 
 TEST_F(ClientFilesDevice, OnlyRegularFilesArePlayedAndTheDeviceNeverWaitsForOne) {

@@ -177,6 +177,33 @@ TEST_F(DevicectlDevice, CommandTooLargeForTheDeviceIsRefusedWithWhatIsWrong) {
     EXPECT_EQ(devicectl({"status"}).exit_code, 0);
 }
 
+TEST_F(DevicectlDevice, ShellVerbsOnADeviceWithoutItsShellSayNoShellRunsAndTheDeviceLives) {
+    // A program is connected: a device lost by a verb would take it with it.
+    Child program({helper_program(), "hold-event", "Bystander"});
+    ASSERT_EQ(program.read_line(), "connected");
+    const std::vector<std::vector<std::string>> verbs = {
+        {"today"}, {"today", "reload"}, {"run", "\\Windows\\calc.exe"}, {"reset"}};
+    for (const auto& verb : verbs) {
+        SCOPED_TRACE(verb[0]);
+        Finished answer = devicectl(verb);
+        EXPECT_EQ(answer.exit_code, 1) << answer.out << answer.err;
+        EXPECT_NE((answer.out + answer.err).find("no shell runs here"), std::string::npos)
+            << answer.out << answer.err;
+        ASSERT_EQ(devicectl({"status"}).exit_code, 0) << "the device lives on";
+    }
+    EXPECT_NE(devicectl({"processes"}).out.find(std::to_string(program.pid()) + " "),
+              std::string::npos)
+        << "the program keeps its device";
+    Finished help = devicectl({"help"});
+    for (const char* verb : {"\n  run ", "\n  today ", "\n  reset "}) {
+        const std::size_t at = help.out.find(verb);
+        ASSERT_NE(at, std::string::npos) << verb;
+        EXPECT_NE(help.out.substr(at, help.out.find('\n', at + 1) - at).find("needs the shell"),
+                  std::string::npos)
+            << help.out;
+    }
+}
+
 TEST(DevicectlWithoutDevice, SaysNoDeviceRunsAndStillListsTheVerbs) {
     test_support::TempDeviceRoot root;
     Finished status = devicectl({"status"});

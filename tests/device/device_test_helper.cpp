@@ -5,8 +5,10 @@
 #include "platform/clipboard.h"
 #include "platform/kernel.h"
 #include "platform/mapping.h"
+#include "platform/touch.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -50,7 +52,8 @@ std::string read_block(const void* view) {
 int usage() {
     std::fprintf(stderr, "usage: device_test_helper hold-mutex NAME | hold-event NAME |\n"
                          "  write-shared NAME TEXT | rendezvous MINE OTHER | lock NAME |\n"
-                         "  copy TEXT | hold-clipboard -\n");
+                         "  copy TEXT | hold-clipboard - | mouse-flood X Y COUNT |\n"
+                         "  mouse-presses X Y COUNT\n");
     return 2;
 }
 
@@ -68,6 +71,41 @@ int main(int argc, char** argv) {
             return 1;
         say("held");
         wait_forever();
+    }
+    if (verb == "mouse-presses" && argc == 5) {
+        // COUNT presses and releases at X Y: input that no queue can fold into less.
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), count = std::atoi(argv[4]);
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooding"))
+            return 1;
+        const DWORD dx = DWORD((x * 65536 + 32768) / 240), dy = DWORD((y * 65536 + 32768) / 320);
+        for (int i = 0; i < count; ++i) {
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, dx, dy, 0, 0);
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, dx, dy, 0, 0);
+        }
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooded"))
+            return 1;
+        say("flooded");
+        return 0;
+    }
+    if (verb == "mouse-flood" && argc == 5) {
+        // The stylus goes down at X Y (NAME), moves COUNT times a pixel to and fro, ends two
+        // pixels right and comes up there: a flood of injected input, as a runaway replay gives.
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), count = std::atoi(argv[4]);
+        const auto at_x = [](int px) { return DWORD((px * 65536 + 32768) / 240); };
+        const DWORD dy = DWORD((y * 65536 + 32768) / 320);
+        // A handle keeps the connection for all the posts.
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooding"))
+            return 1;
+        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, at_x(x), dy, 0, 0);
+        for (int i = 0; i < count; ++i)
+            mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, at_x(x + i % 2), dy, 0, 0);
+        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, at_x(x + 2), dy, 0, 0);
+        mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, at_x(x + 2), dy, 0, 0);
+        // A request after the posts: the device has taken them all once it answers.
+        if (!CreateEventW(nullptr, TRUE, FALSE, u"Flooded"))
+            return 1;
+        say("flooded");
+        return 0;
     }
     if (verb == "hold-event") {
         if (!CreateEventW(nullptr, TRUE, FALSE, name.c_str()))

@@ -8,7 +8,10 @@
 #include "platform/kernel.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace device_test {
@@ -191,6 +194,91 @@ TEST_F(ScreenDevice, SyncCountsAWindowThreadWaitingOnAnEventAsIdle) {
     ASSERT_TRUE(go);
     ASSERT_TRUE(SetEvent(go.get()));
     EXPECT_EQ(window.line(), "waited");
+}
+
+// A figure of /proc/PID/status ("VmRSS:", "VmHWM:"), in kB.
+long status_kb(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
+    return -1;
+}
+
+TEST_F(ScreenDevice, AFloodOfInjectedMovesCostsABusyProgramFewMovesAndKeepsItsOrder) {
+    Painter window({"0", "0", "100", "100", "FFFFFF"});
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    // The program is busy while the flood comes.
+    window.tell("wait Go");
+    ASSERT_EQ(window.line(), "waiting");
+    const long before = status_kb(window.pid(), "VmRSS:");
+    const int count = 50000;
+    Child flood({helper_program(), "mouse-flood", "20", "30", std::to_string(count)});
+    ASSERT_EQ(flood.read_line(), "flooded");
+    flood.wait();
+
+    Handle go(CreateEventW(nullptr, TRUE, FALSE, u"Go"));
+    ASSERT_TRUE(SetEvent(go.get()));
+    ASSERT_EQ(window.line(), "waited");
+    std::vector<std::string> pen;
+    for (std::string l = window.line(); !l.empty(); l = window.line()) {
+        pen.push_back(l);
+        if (l.find("pen up") != std::string::npos)
+            break;
+    }
+    const long peak = status_kb(window.pid(), "VmHWM:");
+    RecordProperty("resident_kb_before", std::to_string(before));
+    RecordProperty("resident_kb_peak", std::to_string(peak));
+    std::cout << "the busy program's resident memory: " << before << " kB before a flood of "
+              << count << " moves, at most " << peak << " kB with it\n";
+    ASSERT_FALSE(pen.empty());
+    EXPECT_EQ(pen.back(), "main pen up 22 30");
+    std::size_t moves = 0, downs = 0;
+    for (const std::string& l : pen) {
+        moves += l.find("pen move") != std::string::npos;
+        downs += l.find("pen down") != std::string::npos;
+    }
+    EXPECT_EQ(downs, 1u);
+    // Moves that wait together are one; the flood still arriving while the program works
+    // through it gives a few more.
+    EXPECT_LT(moves, std::size_t(count / 50)) << "moves waiting together are one move";
+    ASSERT_GE(pen.size(), 2u);
+    EXPECT_EQ(pen[pen.size() - 2], "main pen move 22 30") << "the newest point is kept";
+}
+
+TEST_F(ScreenDevice, ABusyProgramHasAtMostABoundedQueueOfInputAndAnswersAfterIt) {
+    Painter window({"0", "0", "100", "100", "FFFFFF"});
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    window.tell("wait Go");
+    ASSERT_EQ(window.line(), "waiting");
+    // Each press brings a move, the press and the release: 15,000 events for the program.
+    Child flood({helper_program(), "mouse-presses", "20", "30", "5000"});
+    ASSERT_EQ(flood.read_line(), "flooded");
+    flood.wait();
+    Handle go(CreateEventW(nullptr, TRUE, FALSE, u"Go"));
+    ASSERT_TRUE(SetEvent(go.get()));
+    ASSERT_EQ(window.line(), "waited");
+    // What the program reports is read meanwhile, so its output never holds it up.
+    std::size_t pen = 0;
+    bool keyed = false;
+    std::thread reader([&] {
+        for (std::string l = window.line(); !l.empty(); l = window.line()) {
+            pen += l.find(" pen ") != std::string::npos;
+            if (l.find(" key down ") != std::string::npos) {
+                keyed = true;
+                return;
+            }
+        }
+    });
+    // Once it has worked through what it kept, it takes input again.
+    const Finished sync = devicectl({"sync", "300"});
+    const Finished key = devicectl({"key", "a"});
+    reader.join();
+    ASSERT_EQ(sync.exit_code, 0) << sync.err;
+    ASSERT_EQ(key.exit_code, 0);
+    EXPECT_TRUE(keyed) << "the key after the flood arrives";
+    EXPECT_LE(pen, 4096u) << "what the program had waiting is bounded";
+    EXPECT_GT(pen, 0u);
 }
 
 TEST_F(ScreenDevice, WrongInputIsRefusedWithAReason) {

@@ -63,6 +63,33 @@ TEST(Log, ValuesOfAnotherTypeCountAsOff) {
     EXPECT_FALSE(std::ifstream(f.log_file()).good());
 }
 
+TEST(Log, ALogLeftOnStaysWithinItsBoundAndTheOldLinesAreMovedAsideOnce) {
+    LogFixture f;
+    ASSERT_TRUE(os::reg_write_dword(kLogKey, u"Log", 1));
+    const std::string aside = f.log_file().substr(0, f.log_file().size() - 4) + ".1.txt";
+    // Three times the bound, in whole lines.
+    const std::string line = "LISTENING: energy 1234 frames 567 of a take that goes on and on\n";
+    const std::size_t lines = 3 * os::kLogLimitBytes / (line.size() * 2) + 1;
+    for (std::size_t i = 0; i < lines; ++i)
+        os::log_stream() << line.c_str();
+    os::log_stream() << "last\n";
+    os::log_stream().flush();
+    const std::string now = f.read_log();
+    std::ifstream old_file(aside, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(old_file)),
+                          std::istreambuf_iterator<char>());
+    EXPECT_LE(now.size(), os::kLogLimitBytes + line.size() * 2);
+    EXPECT_LE(old.size(), os::kLogLimitBytes + line.size() * 2);
+    EXPECT_GE(old.size(), os::kLogLimitBytes) << "the full log was moved aside";
+    // Each file is a whole log of whole lines, the newest line last.
+    const std::string last = LogFixture::utf16le("last\n");
+    ASSERT_GE(now.size(), last.size());
+    EXPECT_EQ(now.substr(0, 2), "\xff\xfe");
+    EXPECT_EQ(now.substr(now.size() - last.size()), last);
+    EXPECT_EQ(old.substr(0, 2), "\xff\xfe");
+    EXPECT_EQ((old.size() - 2) % (line.size() * 2), 0u);
+}
+
 TEST(LogThreads, LinesBuiltFromSeveralInsertionsStayWholeUnderSeveralThreadsAndSwitches) {
     LogFixture f;
     os::reg_write_dword(kLogKey, u"Log", 1);

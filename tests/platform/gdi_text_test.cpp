@@ -2,11 +2,14 @@
 // installed face, at both screen depths.
 #include "gdi_fixture.h"
 
+#include "platform/src/fonts/text_layout.h"
+
 #include <cstring>
 
 namespace {
 
 using gdi_test::MemoryCanvas;
+using platform::fonts::kBreakLongWords;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -169,6 +172,12 @@ TEST_F(GdiText, CalcRectMeasuresLinesAsTheyAreDrawn) {
         {u"aa bb cc", 19, DT_WORDBREAK, 8, 24},
         {u"abcdefgh ij", 12, DT_WORDBREAK, 32, 16}, // a long word stands alone
         {u"aa   bb", 8, DT_WORDBREAK, 8, 16},       // spaces at a break vanish
+        // As an edit control shows it, a long word is broken so that all of it shows: after
+        // its last separator that fits, else after its last character that fits.
+        {u"abcdefgh ij", 12, DT_WORDBREAK | kBreakLongWords, 12, 32},
+        {u"ab\\cdefg", 16, DT_WORDBREAK | kBreakLongWords, 16, 24},
+        {u"x ab/cdef", 16, DT_WORDBREAK | kBreakLongWords, 16, 24},
+        {u"abc", 1, DT_WORDBREAK | kBreakLongWords, 4, 24},
         {u"", 100, DT_SINGLELINE, 0, 8},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,10 @@
 
 #include "foundation/path.h"
 #include "foundation/registry.h"
+#include "foundation/shortcut_file.h"
 
 #include "platform/registry.h"
+#include "platform/shell.h"
 
 #include "tests/support/temp_device_root.h"
 
@@ -91,6 +93,46 @@ TEST_F(SetupHook, RemovalGivesBackTheButtonsTheProductTook) {
         if (c.reset_after)
             EXPECT_EQ(reset, c.reset_after);
     }
+}
+
+TEST_F(SetupHook, RemovalGivesTheHoldKeysBackTheirOldJob) {
+    const std::u16string ours = u"\\Program Files\\Zarni\\Talkmesh\\TalkmeshCommands.exe -button 1";
+    fs::create_directories(root_.host_path("\\Windows"));
+    struct Case {
+        const char16_t* name;
+        const char16_t* command;       // null: no shortcut
+        const char16_t* saved;         // null: nothing kept
+        const char16_t* command_after; // null: no shortcut left
+    };
+    const Case cases[] = {
+        {u"Long_HOME", ours.c_str(), u"\\Windows\\ctlpnl.exe", u"\\Windows\\ctlpnl.exe"},
+        {u"Long_CAMERA", ours.c_str(), nullptr, nullptr},
+        {u"Long_POC", u"\\Windows\\ctlpnl.exe", u"\\Windows\\tappad.exe", u"\\Windows\\ctlpnl.exe"},
+        {u"Long_VolUp", ours.c_str(), u"TalkmeshCommands.exe -listen", nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.command)
+            ASSERT_TRUE(SHCreateShortcut(
+                (u"\\Windows\\" + std::u16string(c.name) + u".lnk").c_str(), c.command));
+        if (c.saved)
+            ASSERT_TRUE(os::reg_write_string(setup::kSavedHoldKeys, c.name, c.saved));
+    }
+    const std::string marker = root_.host_path("\\Program Files\\Zarni\\Talkmesh\\running");
+    fs::create_directories(fs::path(marker).parent_path());
+    std::ofstream{marker};
+
+    EXPECT_EQ(Uninstall_Init(nullptr, u"\\Program Files\\Zarni\\Talkmesh"), 0);
+    for (const Case& c : cases) {
+        const std::u16string shortcut = u"\\Windows\\" + std::u16string(c.name) + u".lnk";
+        if (c.command_after)
+            EXPECT_EQ(os::read_shortcut_command(shortcut), c.command_after)
+                << std::string(shortcut.begin(), shortcut.end());
+        else
+            EXPECT_FALSE(
+                fs::exists(root_.host_path(std::string(shortcut.begin(), shortcut.end()))));
+    }
+    EXPECT_FALSE(key_exists(setup::kSavedHoldKeys));
+    EXPECT_FALSE(fs::exists(marker)) << "the main program's running marker goes with it";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -190,6 +191,8 @@ bool in_front(const std::string& class_name, const std::string& title) {
 
 TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
     start_today();
+    // The marker the main program leaves behind once it has run.
+    std::ofstream{root_.host_path("\\Program Files\\Zarni\\Talkmesh\\running")};
     ASSERT_EQ(devicectl({"run", "\\Windows\\ctlpnl.exe", "Remove Programs"}).exit_code, 0);
     ASSERT_TRUE(eventually([] { return in_front("TalkmeshStandIn", "Settings"); }));
     ASSERT_EQ(devicectl({"key", "down"}).exit_code, 0);
@@ -200,6 +203,20 @@ TEST_F(TodayScreenDevice, RemovingTalkmeshTakesTheItemAwayBeforeItsLibrary) {
         root_.host_path("\\Program Files\\Zarni\\Talkmesh\\TalkmeshToday.dll");
     ASSERT_TRUE(eventually([] { return !today_has("Talkmesh"); })) << today();
     ASSERT_TRUE(eventually([&] { return !fs::exists(library); }));
+    EXPECT_TRUE(eventually([&] {
+        return !fs::exists(root_.host_path("\\Program Files\\Zarni\\Talkmesh"));
+    })) << "nothing is left in the program's folder";
+}
+
+TEST_F(TodayScreenDevice, AnItemLoadedWhileAnotherProgramIsInFrontHasItsHeightAtOnce) {
+    start_today();
+    ASSERT_EQ(devicectl({"run", "\\Windows\\tappad.exe"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("TalkmeshStandIn", "Tap pad"); }));
+    // As the installation's hook asks: the items are loaded again behind the program in front.
+    ASSERT_EQ(devicectl({"today", "reload"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return today_has("answers=1/1"); })) << today();
+    EXPECT_TRUE(today_has("Talkmesh height=40")) << today();
+    EXPECT_TRUE(in_front("TalkmeshStandIn", "Tap pad"));
 }
 
 TEST_F(TodayScreenDevice, WithoutAUsableWatermarkTheScreenAndTheItemStandOnThePlainColour) {

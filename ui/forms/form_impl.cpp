@@ -290,7 +290,7 @@ LRESULT FormImpl::window_proc(UINT message, WPARAM wparam, LPARAM lparam, bool& 
     case WM_KEY_RESEND:
         if (!smartphone) {
             bool handled = lparam != 0 && form->on_char(std::u16string(1, char16_t(lparam)));
-            if (!handled && !alive.expired())
+            if (!handled && wparam != 0 && !alive.expired())
                 form->on_key_down(virtual_key_to_key_code(int(wparam)));
         }
         break;

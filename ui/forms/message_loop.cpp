@@ -24,6 +24,18 @@ namespace {
 // The windows whose loops run on this thread, innermost last.
 thread_local std::vector<HWND> loop_windows;
 
+// The key that types a character that came without one (typed text, the input panel): control
+// characters, digits, space and letters share their key's code; any other character has no key,
+// for its code is another key's (a "p" is F1's, a "&" Up's).
+WPARAM key_of_character(WPARAM character) {
+    if (character < 0x20 || character == u' ' || (character >= u'0' && character <= u'9') ||
+        (character >= u'A' && character <= u'Z'))
+        return character;
+    if (character >= u'a' && character <= u'z')
+        return character - u'a' + u'A';
+    return 0;
+}
+
 } // namespace
 
 bool filter_message(const MSG& message) {
@@ -41,7 +53,7 @@ bool filter_message(const MSG& message) {
         if (PeekMessageW(&typed, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE))
             character = typed.wParam < 32 ? 0 : LPARAM(typed.wParam);
     } else if (message.message == WM_CHAR) {
-        key = message.wParam;
+        key = key_of_character(message.wParam);
         character = message.wParam < 32 ? 0 : LPARAM(message.wParam);
     } else {
         return true;

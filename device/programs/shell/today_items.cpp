@@ -1,13 +1,22 @@
 #include "device/programs/shell/today_items.h"
 
+#include "device/programs/shell/today_guard.h"
 #include "device/programs/shell/today_registry.h"
 
+#include <cstdio>
 #include <string>
 
 namespace shell::today {
 namespace {
 
 constexpr char16_t kItemsKey[] = u"SOFTWARE\\Microsoft\\Today\\Items";
+
+std::string narrow(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 && c >= 0x20 ? char(c) : '?';
+    return out;
+}
 
 bool skipped(const std::u16string& name) {
     std::u16string skip = state_text(u"Skip");
@@ -46,8 +55,14 @@ void load_item(HWND desktop, HKEY items, const std::u16string& name) {
     item->module = module;
     // Should the entry end the shell, the shell started again finds the name and skips the item.
     write_state(u"Entering", name);
-    item->list.hwndCustom = entry(&item->list, desktop);
+    {
+        ItemCall call(name.c_str(), true);
+        item->list.hwndCustom = entry(&item->list, desktop);
+    }
     delete_state(u"Entering");
+    // A fault in the item's window ends the shell with the item's name left for the next one.
+    if (item->list.hwndCustom)
+        guard_window(item->list.hwndCustom, name.c_str());
     if (!item->list.hwndCustom) {
         // No item: nothing of the library lives on the screen, so it goes at once.
         FreeLibrary(module);
@@ -86,11 +101,18 @@ void forget_skipped() {
 
 void load_items() {
     unload_items();
-    // The item that ended the shell in its entry is skipped until the next reload.
+    // The item that ended the shell in its entry or its window is skipped until the next reload.
+    static const std::u16string faulted = take_item_that_ended_the_shell();
+    static bool faulted_noted = false;
     std::u16string crashed = state_text(u"Entering");
+    if (crashed.empty() && !faulted_noted)
+        crashed = faulted;
+    faulted_noted = true;
     if (!crashed.empty()) {
         write_state(u"Skip", state_text(u"Skip") + crashed + u"\n");
         delete_state(u"Entering");
+        std::fprintf(stderr, "shell: the Today item \"%s\" ended the shell; it is skipped\n",
+                     narrow(crashed).c_str());
     }
     if (HKEY items = open_machine_key(kItemsKey, false)) {
         for (DWORD i = 0;; ++i) {

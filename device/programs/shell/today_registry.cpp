@@ -13,10 +13,14 @@ HKEY open_machine_key(const char16_t* path, bool create) {
 }
 
 bool read_dword(HKEY key, const char16_t* name, DWORD& out) {
-    DWORD type = 0, size = sizeof out;
-    return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&out), &size) ==
-               ERROR_SUCCESS &&
-           type == REG_DWORD;
+    // Read aside: a damaged value of fewer bytes leaves `out` as it was, not half written.
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    out = value;
+    return true;
 }
 
 bool read_text(HKEY key, const char16_t* name, std::u16string& out) {

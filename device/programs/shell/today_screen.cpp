@@ -23,7 +23,9 @@ constexpr WPARAM kRebuild = 0x100;
 void load_all() {
     reset_background();
     load_items();
-    lay_out();
+    // Each item is asked its height at once: laid out 0 high until the next timed query, a new
+    // item stayed hidden for seconds (longer while another program was in front).
+    refresh(true);
 }
 
 void paint(HWND window) {
@@ -96,7 +98,6 @@ bool TodayScreen::handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lpara
             break;
         case kRebuild:
             load_all();
-            refresh(true);
             break;
         default:
             break;

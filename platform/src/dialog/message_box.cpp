@@ -1,5 +1,6 @@
 // Message boxes: a window of the "MessageBox" class with its text and a row of buttons, run
 // modally over its disabled owner.
+#include "../fonts/text_layout.h"
 #include "../gdi/display.h"
 #include "../window/modal_loop.h"
 #include "dialog_log.h"
@@ -59,7 +60,7 @@ void paint_box(HWND window, const BoxState& state) {
         SetTextColor(dc, kTextColour);
         RECT text = state.layout.text;
         DrawTextW(dc, state.text.c_str(), int(state.text.size()), &text,
-                  DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+                  DT_LEFT | DT_WORDBREAK | fonts::kBreakLongWords | DT_NOPREFIX);
         SelectObject(dc, old);
         DeleteObject(font);
     }
@@ -88,7 +89,7 @@ int text_height(const std::u16string& text, int width) {
     HGDIOBJ old = SelectObject(dc, font);
     RECT rect{0, 0, width, 0};
     DrawTextW(dc, text.c_str(), int(text.size()), &rect,
-              DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+              DT_CALCRECT | DT_LEFT | DT_WORDBREAK | fonts::kBreakLongWords | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);

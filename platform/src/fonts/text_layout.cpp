@@ -9,10 +9,26 @@ int width_of(TextFont& font, const std::u16string& text, std::size_t begin, std:
     return font.width(text.data() + begin, end - begin);
 }
 
+// Where a word wider than the width is broken: after its last separator that fits, else after
+// its last character that fits (at least one, and never inside a surrogate pair).
+std::size_t break_in_word(TextFont& font, const std::u16string& text, std::size_t start,
+                          std::size_t end, int width) {
+    std::size_t fits = start + 1;
+    while (fits < end && width_of(font, text, start, fits + 1) <= width)
+        ++fits;
+    if (fits < end && text[fits - 1] >= 0xD800 && text[fits - 1] < 0xDC00 && fits - 1 > start)
+        --fits;
+    for (std::size_t i = fits; i > start + 1; --i)
+        if (text[i - 1] == u'\\' || text[i - 1] == u'/')
+            return i;
+    return fits;
+}
+
 // Greedy filling: a line ends before the last space that keeps it within the width; a word wider
-// than the width stands on a line of its own. Spaces at a break are dropped.
+// than the width stands on a line of its own, or is broken when `break_words`. Spaces at a break
+// are dropped.
 void wrap_paragraph(TextFont& font, const std::u16string& text, std::size_t begin, std::size_t end,
-                    int width, std::vector<TextLine>& lines) {
+                    int width, bool break_words, std::vector<TextLine>& lines) {
     auto trimmed = [&](std::size_t from, std::size_t to) {
         while (to > from && text[to - 1] == u' ')
             --to;
@@ -36,6 +52,8 @@ void wrap_paragraph(TextFont& font, const std::u16string& text, std::size_t begi
                 line_end = best;
             else if (first != std::u16string::npos)
                 line_end = first;
+            if (break_words && width_of(font, text, start, trimmed(start, line_end)) > width)
+                line_end = break_in_word(font, text, start, trimmed(start, line_end), width);
         }
         std::size_t last = trimmed(start, line_end);
         lines.push_back({text.substr(start, last - start), width_of(font, text, start, last)});
@@ -79,7 +97,8 @@ std::vector<TextLine> layout_text(TextFont& font, const std::u16string& text, UI
             while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
                 ++end;
             if (format & DT_WORDBREAK)
-                wrap_paragraph(font, text, start, end, width, lines);
+                wrap_paragraph(font, text, start, end, width, (format & kBreakLongWords) != 0,
+                               lines);
             else
                 lines.push_back(
                     {text.substr(start, end - start), width_of(font, text, start, end)});

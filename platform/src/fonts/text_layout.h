@@ -7,6 +7,12 @@
 
 namespace platform::fonts {
 
+// A DrawText format bit of the platform's own (the value of the handheld's DT_EDITCONTROL): with
+// DT_WORDBREAK a word wider than the line is broken too, after its last backslash or slash that
+// fits, else after its last character that fits, so that all of it shows. Its message boxes use
+// it for paths.
+inline constexpr UINT kBreakLongWords = 0x2000u;
+
 struct TextLine {
     std::u16string text;
     int width = 0;

@@ -4,6 +4,10 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -65,13 +69,34 @@ std::condition_variable& wait_condition() {
     return *c;
 }
 
+namespace {
+
+std::vector<std::condition_variable*>& waiter_conditions() {
+    static auto* list = new std::vector<std::condition_variable*>;
+    return *list;
+}
+
+} // namespace
+
+void add_waiter_condition_locked(std::condition_variable& condition) {
+    waiter_conditions().push_back(&condition);
+}
+
+void remove_waiter_condition_locked(std::condition_variable& condition) {
+    auto& list = waiter_conditions();
+    if (auto it = std::find(list.begin(), list.end(), &condition); it != list.end())
+        list.erase(it);
+}
+
 void notify_waiters_locked() {
     wait_condition().notify_all();
+    for (std::condition_variable* condition : waiter_conditions())
+        condition->notify_all();
 }
 
 void notify_waiters() {
     std::lock_guard<std::mutex> guard(wait_mutex());
-    wait_condition().notify_all();
+    notify_waiters_locked();
 }
 
 } // namespace platform

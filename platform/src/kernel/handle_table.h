@@ -44,5 +44,9 @@ std::mutex& wait_mutex();
 void notify_waiters_locked();
 void notify_waiters();
 std::condition_variable& wait_condition();
+// A waiter with a condition of its own (a thread waiting for its messages, which only what
+// concerns it wakes) is woken by every notify_waiters() as well while it is added. With the lock.
+void add_waiter_condition_locked(std::condition_variable& condition);
+void remove_waiter_condition_locked(std::condition_variable& condition);
 
 } // namespace platform

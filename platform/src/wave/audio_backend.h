@@ -32,7 +32,9 @@ protected:
 class InputStream {
 public:
     virtual ~InputStream() = default;
-    virtual void start() = 0;
+    // `buffer_bytes`, when not zero, is the size of the buffers being filled: a backend may
+    // deliver what it captures in pieces of that size.
+    virtual void start(std::size_t buffer_bytes) = 0;
     // After stop returns no more audio is captured until the next start.
     virtual void stop() = 0;
 };

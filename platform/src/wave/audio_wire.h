@@ -5,7 +5,10 @@
 // a sequenced-packet socket that carries only that stream; closing it ends the stream.
 //
 // Each packet begins with a one-byte tag:
-//   program -> device: start, stop (input); data + bytes, pause, restart, reset, close (output).
+//   program -> device: start [+ u32 packet bytes], stop (input); data + bytes, pause, restart,
+//   reset, close (output). A start may say how many bytes the program's buffers take: captured
+//   audio then comes in packets of that size (never less than 50 ms of it), so a program that
+//   records 200 ms buffers wakes once per buffer; a stop first sends what is left.
 //   device -> program: captured + bytes (input); played + u32 byte count (output); and the
 //   acknowledgements of stop, reset and close, sent once everything before them has been sent.
 #include <cstdint>

@@ -106,7 +106,13 @@ private:
 class DeviceInput : public InputStream {
 public:
     explicit DeviceInput(std::unique_ptr<DeviceStream> stream) : stream_(std::move(stream)) {}
-    void start() override { stream_->post(tag::start); }
+    void start(std::size_t buffer_bytes) override {
+        const std::uint32_t bytes =
+            std::uint32_t(std::min<std::size_t>(buffer_bytes, tag::kMaxPacket - 1));
+        std::uint8_t size[4];
+        std::memcpy(size, &bytes, 4);
+        stream_->post(tag::start, size, bytes ? 4 : 0);
+    }
     void stop() override { stream_->ask(tag::stop, tag::stopped); }
 
 private:

@@ -50,7 +50,7 @@ public:
         std::lock_guard<std::mutex> guard(state_->lock);
         state_->inputs.remove(&input_);
     }
-    void start() override {
+    void start(std::size_t) override {
         std::lock_guard<std::mutex> guard(state_->lock);
         input_.started = true;
     }

@@ -163,13 +163,20 @@ MMRESULT waveInStart(HWAVEIN handle) {
     if (MMRESULT r = injected_failure("waveInStart"))
         return r;
     std::lock_guard<std::mutex> calls(device->calls);
+    std::size_t buffer_bytes = 0;
     {
         std::lock_guard<std::mutex> guard(device->state);
         if (device->started)
             return MMSYSERR_NOERROR;
         device->started = true;
+        // The room of the buffer to fill first: audio may come in pieces of that size.
+        if (!device->queue.empty()) {
+            const WAVEHDR* front = device->queue.front();
+            buffer_bytes = front->dwBufferLength - front->dwBytesRecorded;
+            buffer_bytes -= buffer_bytes % device->format.block_align();
+        }
     }
-    device->stream->start();
+    device->stream->start(buffer_bytes);
     return MMSYSERR_NOERROR;
 }
 

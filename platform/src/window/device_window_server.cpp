@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -84,6 +85,10 @@ private:
     std::uint32_t delivery_;
     bool given_ = false;
 };
+
+// Input events a process may have waiting for its threads (stylus moves count once while they
+// wait): more than a person gives in minutes.
+constexpr std::size_t kMaxQueuedInput = 4096;
 
 class DeviceWindowServer final : public WindowServer {
 public:
@@ -409,20 +414,20 @@ public:
             const HWND target = hwnd ? hwnd : capture_window();
             if (!target)
                 return capture_changed(nullptr); // the capture went with its thread
-            return queue_for(target, [hwnd, message, at] { deliver_pen(hwnd, message, at); });
+            return queue_pen(target, hwnd, message, at);
         }
         case ww::WindowEventKind::key: {
             UINT key = r.u32();
             bool down = r.u8() != 0;
             if (!r.done())
                 malformed();
-            return queue_for(hwnd, [key, down] { deliver_key(key, down); });
+            return queue_input(hwnd, nullptr, [key, down](POINT) { deliver_key(key, down); });
         }
         case ww::WindowEventKind::character: {
             auto character = WCHAR(r.u32());
             if (!r.done())
                 malformed();
-            return queue_for(hwnd, [character] { deliver_char(character); });
+            return queue_input(hwnd, nullptr, [character](POINT) { deliver_char(character); });
         }
         case ww::WindowEventKind::composition: {
             const std::uint32_t count = r.u32();
@@ -544,6 +549,69 @@ private:
         }).detach();
     }
 
+    // A stylus move not yet taken by its thread: a newer move to the same place replaces its
+    // point, as the handheld's input queue does, so a flood of moves costs one entry.
+    struct PendingMove {
+        HWND target;
+        HWND hwnd;
+        POINT at;
+    };
+
+    void queue_pen(HWND target, HWND hwnd, UINT message, POINT at) {
+        {
+            Lock lock(engine_mutex());
+            if (message == WM_MOUSEMOVE && pending_move_ && pending_move_->target == target &&
+                pending_move_->hwnd == hwnd) {
+                pending_move_->at = at;
+                return;
+            }
+        }
+        std::shared_ptr<PendingMove> move;
+        if (message == WM_MOUSEMOVE)
+            move = std::make_shared<PendingMove>(PendingMove{target, hwnd, at});
+        queue_input(target, move, [hwnd, message, at](POINT point) {
+            deliver_pen(hwnd, message, message == WM_MOUSEMOVE ? point : at);
+        });
+    }
+
+    // Input for the thread of one of this process's windows, at most kMaxQueuedInput events
+    // waiting: beyond that a program that takes no input loses it rather than its memory.
+    void queue_input(HWND hwnd, std::shared_ptr<PendingMove> move,
+                     std::function<void(POINT)> deliver) {
+        Lock lock(engine_mutex());
+        WindowPtr w = engine().find(hwnd);
+        QueuePtr queue = w ? engine().queue_of(w->thread) : nullptr;
+        if (!queue || !queue->alive)
+            return;
+        // Whatever comes after a move keeps the move before it.
+        pending_move_ = move;
+        if (queued_input_ >= kMaxQueuedInput) {
+            if (!dropping_input_)
+                std::fprintf(stderr,
+                             "talkmesh: process %d takes no input: beyond %zu waiting events, "
+                             "input is dropped\n",
+                             int(GetCurrentProcessId()), kMaxQueuedInput);
+            dropping_input_ = true;
+            pending_move_.reset();
+            return;
+        }
+        ++queued_input_;
+        post_task_locked(*queue, [this, move, deliver = std::move(deliver)] {
+            POINT point{};
+            {
+                Lock lock(engine_mutex());
+                if (--queued_input_ == 0)
+                    dropping_input_ = false;
+                if (move) {
+                    point = move->at;
+                    if (pending_move_ == move)
+                        pending_move_.reset();
+                }
+            }
+            deliver(point);
+        });
+    }
+
     // Runs work on the thread of one of this process's windows.
     void queue_for(HWND hwnd, std::function<void()> task) {
         Lock lock(engine_mutex());
@@ -578,6 +646,9 @@ private:
     // Guarded by the engine's lock.
     std::map<std::uint32_t, std::shared_ptr<Call>> calls_;
     std::uint32_t next_call_ = 1;
+    std::shared_ptr<PendingMove> pending_move_;
+    std::size_t queued_input_ = 0;
+    bool dropping_input_ = false; // said once until the queue is empty again
 };
 
 } // namespace

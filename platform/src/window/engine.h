@@ -109,6 +109,8 @@ struct Queue {
     std::u16string composition;
     // The thread waits in a retrieval or a send with nothing it could take.
     bool waiting = false;
+    // What its thread waits on: woken by what is queued for it, and by every wider change.
+    std::condition_variable changed;
 };
 using QueuePtr = std::shared_ptr<Queue>;
 
@@ -188,6 +190,9 @@ bool handle_one_sent_locked(Lock& lock);
 // the platform clock) at the latest when one is given, unless the test clock runs, which wakes
 // every wait itself. Meanwhile the thread counts as waiting for process_idle_locked.
 void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms);
+// Wakes only the thread of `queue`, for something queued for it alone: a busy thread's posts
+// and timers to itself then wake nobody else.
+void wake_queue_locked(Queue& queue);
 // Every thread of the process that has windows waits for input, and nothing is queued, due or
 // left to paint.
 bool process_idle_locked();

@@ -27,14 +27,20 @@ bool paint_pending_locked(const Queue& queue) {
 
 void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms) {
     queue.waiting = true;
+    add_waiter_condition_locked(queue.changed);
     if (deadline_ms && !test_clock_active()) {
         const std::uint64_t now = now_ms();
         if (*deadline_ms > now)
-            wait_condition().wait_for(lock, std::chrono::milliseconds(*deadline_ms - now));
+            queue.changed.wait_for(lock, std::chrono::milliseconds(*deadline_ms - now));
     } else {
-        wait_condition().wait(lock);
+        queue.changed.wait(lock);
     }
+    remove_waiter_condition_locked(queue.changed);
     queue.waiting = false;
+}
+
+void wake_queue_locked(Queue& queue) {
+    queue.changed.notify_all();
 }
 
 bool process_idle_locked() {

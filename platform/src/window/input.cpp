@@ -63,7 +63,7 @@ std::atomic<KeyRouter> g_key_router{nullptr};
 void push_input_locked(const WindowPtr& target, const MSG& message) {
     if (QueuePtr queue = engine().queue_of(target->thread)) {
         queue->input.push_back(message);
-        wake_locked();
+        wake_queue_locked(*queue);
     }
 }
 

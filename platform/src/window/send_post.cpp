@@ -17,7 +17,7 @@ bool post_locked(Queue& queue, const MSG& message) {
     if (!queue.alive)
         return false;
     queue.posted.push_back(message);
-    wake_locked();
+    wake_queue_locked(queue);
     return true;
 }
 
@@ -59,7 +59,7 @@ void post_task_locked(Queue& queue, std::function<void()> task) {
     auto sent = std::make_shared<SentMessage>();
     sent->task = std::move(task);
     queue.sent.push_back(std::move(sent));
-    wake_locked();
+    wake_queue_locked(queue);
 }
 
 void post_task(DWORD thread, std::function<void()> task) {

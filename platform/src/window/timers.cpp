@@ -52,7 +52,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC callback) 
     timer.due = platform::now_ms() + timer.interval;
     timer.seq = ++queue.timer_seq;
     queue.timers.insert(timer);
-    platform::window::wake_locked();
+    platform::window::wake_queue_locked(queue);
     return window ? (id ? id : 1) : id;
 }
 

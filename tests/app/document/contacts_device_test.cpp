@@ -50,12 +50,16 @@ TEST_F(ContactsDevice, ContactsAddedWithDevicectlAreReadInFolderOrder) {
 }
 
 TEST_F(ContactsDevice, WrongContactCommandsAreRefusedWithAReason) {
-    ASSERT_EQ(devicectl({"contacts", "add", "--id", "5"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"contacts", "add", "--id", "5", "--home", "1"}).exit_code, 0);
     struct Case {
         std::vector<std::string> args;
         int code;
     } cases[] = {
-        {{"contacts", "add", "--id", "5"}, 1},
+        {{"contacts", "add", "--id", "5", "--first", "Ann"}, 1},
+        // Neither a name nor a number: a blank contact is refused.
+        {{"contacts", "add"}, 2},
+        {{"contacts", "add", "--id", "6"}, 2},
+        {{"contacts", "add", "--first", "", "--mobile", "  "}, 2},
         {{"contacts", "add", "--id", "0"}, 2},
         {{"contacts", "add", "--id", "4294967296"}, 2},
         {{"contacts", "add", "--first"}, 2},
@@ -69,7 +73,7 @@ TEST_F(ContactsDevice, WrongContactCommandsAreRefusedWithAReason) {
         EXPECT_EQ(done.exit_code, c.code) << c.args.back();
         EXPECT_FALSE((done.out + done.err).empty()) << c.args.back();
     }
-    EXPECT_EQ(devicectl({"contacts", "list"}).out, "5\t\t\t\t\t\t\n");
+    EXPECT_EQ(devicectl({"contacts", "list"}).out, "5\t\t\t\t\t\t1\n");
 }
 
 } // namespace

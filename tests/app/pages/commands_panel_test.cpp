@@ -11,6 +11,7 @@
 #include "foundation/registry.h"
 #include "foundation/text.h"
 #include "ui/forms/form.h"
+#include "ui/forms/message_loop.h"
 
 #include "platform/dialog_test_hooks.h"
 #include "platform/menu_test_hooks.h"
@@ -27,6 +28,12 @@ constexpr int kUtteranceSamples = 48510; // 2.2 s
 constexpr int kLeadInSamples = 4410;     // what the recording drops at its start
 constexpr const char16_t* kRecorderKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\Zarni Stepcaster";
 constexpr const char16_t* kRecorderDir = u"\\Program Files\\Stepcaster";
+
+std::vector<std::u16string> g_boxes;
+
+void keep_box(HWND, const std::u16string&, const std::u16string& text) {
+    g_boxes.push_back(text);
+}
 
 class Rebuilds : public DocumentObserver {
 public:
@@ -187,6 +194,45 @@ TEST_F(CommandsPage, AfterATapOnAButtonTypingStillNarrowsTheList) {
     ASSERT_FALSE(document_->player.is_done()) << "the tap played the voice";
     EXPECT_TRUE(page_->on_char(u"w"));
     EXPECT_EQ(page_->listCommands.filter(), u"w");
+}
+
+TEST_F(CommandsPage, LettersTypedOneByOneOnTheTypeSelectorAllNarrowTheList) {
+    for (int i = 0; i < 200; ++i) {
+        const std::string number = std::to_string(1000 + i).substr(1);
+        plant(u"%start_menu%/Program " + std::u16string(number.begin(), number.end()) + u".lnk");
+    }
+    show_type(TYPE_APPLICATION);
+    ASSERT_GT(page_->listCommands.rows(), 200);
+    page_->cmbType.take_focus();
+    // As typed text arrives: characters without key presses, each through the message loop.
+    for (char16_t c : std::u16string(u"prog"))
+        ui::filter_message(MSG{form_->window(), WM_CHAR, WPARAM(c), 1, 0, {}});
+    EXPECT_EQ(page_->listCommands.filter(), u"prog");
+    EXPECT_EQ(page_->listCommands.rows(), 201) << "the programs and \"Close the active program\"";
+    EXPECT_EQ(document_->selected_type, TYPE_APPLICATION) << "no letter reached the selector";
+}
+
+TEST_F(CommandsPage, WordsRunningPastTheRecordingAreNotTrainedAndThePageSaysToStartAtOnce) {
+    const std::vector<std::uint8_t> phrase =
+        voice_test::speak(root_, "open the calendar please", "-v en-us -s 150");
+    ASSERT_FALSE(phrase.empty());
+    document_->build_available();
+    page_->listCommands.select_command(Command(TYPE_MAGIC, u"", u"magic commands/word", 0));
+    ui::set_message_box_call(&keep_box);
+    g_boxes.clear();
+
+    page_->on_clicked(&page_->btnRecord, ui::PenClick{});
+    // Started a second after the tap.
+    hear(voice_test::in_window(phrase, kLeadInSamples + 22050, kUtteranceSamples));
+    tick();
+    pump();
+    EXPECT_FALSE(page_->progress_timer().is_active());
+    EXPECT_TRUE(document_->commands.empty());
+    EXPECT_TRUE(current().voice.empty()) << "no green tick";
+    EXPECT_EQ(current().link, u"magic commands/word");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(u"Start speaking at once"), std::u16string::npos);
+    ui::set_message_box_call(nullptr);
 }
 
 TEST_F(CommandsPage, EnterOnAContactShowsItsNumberAtTheRightEndOfTheIconCell) {

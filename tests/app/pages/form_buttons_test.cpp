@@ -211,4 +211,29 @@ TEST_F(Buttons, SmartphoneHoldKeysAreTheirShortcutsAndAnUncheckedOneLosesIt) {
     EXPECT_TRUE(items[0].ours);
 }
 
+TEST_F(Buttons, ASmartphoneHoldKeyKeepsItsOldCommandForTheRemovalToGiveBack) {
+    const std::u16string saved_key = u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh\\HoldKeys";
+    write_hold_key("Long_HOME", u"\\Windows\\ctlpnl.exe");
+    std::vector<ButtonItem> items = enumerate_hardware_buttons(true);
+    ASSERT_EQ(items.size(), 1u);
+    items[0].assign_command(launcher_);
+    std::u16string saved;
+    ASSERT_TRUE(os::reg_read_string(saved_key, u"Long_HOME", saved));
+    EXPECT_EQ(saved, u"\\Windows\\ctlpnl.exe");
+
+    // Taken again by a later run of the program: the old command stays the one kept.
+    items = enumerate_hardware_buttons(true);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].ours);
+    EXPECT_EQ(items[0].previous_command, u"\\Windows\\ctlpnl.exe");
+    items[0].assign_command(launcher_ + u" again");
+    ASSERT_TRUE(os::reg_read_string(saved_key, u"Long_HOME", saved));
+    EXPECT_EQ(saved, u"\\Windows\\ctlpnl.exe");
+
+    items[0].reset_command();
+    EXPECT_FALSE(std::filesystem::exists(hold_key("Long_HOME")));
+    ASSERT_TRUE(os::reg_read_string(saved_key, u"Long_HOME", saved));
+    EXPECT_EQ(saved, u"") << "nothing left to give back";
+}
+
 } // namespace

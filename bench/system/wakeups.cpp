@@ -1,0 +1,173 @@
+#include "bench/system/wakeups.h"
+
+#include "tests/device/screen_picture.h"
+#include "tests/device/shell_windows.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace system_bench {
+
+namespace {
+
+constexpr int kRate = 22050;
+// The Talkmesh item is the first on the Today screen of a 240x320 Pocket PC: its magic-word
+// switch, and the title strip's OK that brings the Today screen back.
+constexpr const char* kMagicSwitch[] = {"tap", "188", "46"};
+constexpr const char* kOk[] = {"tap", "215", "12"};
+
+std::string front_class() {
+    for (const device_test::Listed& w : device_test::windows())
+        if (w.foreground)
+            return w.class_name;
+    return {};
+}
+
+int shell_pid() {
+    for (const device_test::Listed& w : device_test::windows())
+        if (w.class_name == "DesktopExplorerWindow")
+            return std::atoi(w.pid.c_str());
+    return -1;
+}
+
+bool tap(const char* const (&where)[3]) {
+    return device_test::devicectl({where[0], where[1], where[2]}).exit_code == 0;
+}
+
+struct Process {
+    const char* name;
+    int pid;
+};
+
+// Runs of each thread of a process by thread id, with its name.
+std::map<std::string, std::pair<std::string, double>> thread_runs(int pid) {
+    std::map<std::string, std::pair<std::string, double>> runs;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
+         it.increment(error)) {
+        std::ifstream stat(it->path() / "schedstat");
+        std::ifstream comm(it->path() / "comm");
+        double cpu_ns = 0, wait_ns = 0, count = 0;
+        std::string name;
+        std::getline(comm, name);
+        if (stat >> cpu_ns >> wait_ns >> count)
+            runs[it->path().filename().string()] = {name, count};
+    }
+    return runs;
+}
+
+// Samples each process at the start and end of `seconds` and prints the rates; with
+// SYSTEM_BENCH_THREADS set, each thread's runs too.
+void measure(const std::string& what, const std::vector<Process>& processes, int seconds) {
+    const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
+    std::vector<Schedule> before;
+    std::vector<std::map<std::string, std::pair<std::string, double>>> threads_before;
+    for (const Process& p : processes) {
+        before.push_back(schedule(p.pid));
+        threads_before.push_back(thread_runs(p.pid));
+    }
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double elapsed = milliseconds_between(start, Clock::now()) / 1000;
+    std::cout << what << " (" << seconds << " s):";
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const Schedule after = schedule(processes[i].pid);
+        std::cout << std::fixed << std::setprecision(1) << "  " << processes[i].name << " "
+                  << (after.runs - before[i].runs) / elapsed << " runs/s " << std::setprecision(2)
+                  << (after.cpu_ms - before[i].cpu_ms) / elapsed << " ms/s;";
+    }
+    std::cout << "\n";
+    for (std::size_t i = 0; threads && i < processes.size(); ++i)
+        for (const auto& [tid, entry] : thread_runs(processes[i].pid)) {
+            const auto was = threads_before[i].find(tid);
+            const double runs =
+                entry.second - (was == threads_before[i].end() ? 0 : was->second.second);
+            if (runs > 0)
+                std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.first
+                          << "): " << std::setprecision(1) << runs / elapsed << " runs/s\n";
+        }
+}
+
+// Words that are neither the magic word nor a command, said one after another for `seconds`.
+std::vector<std::uint8_t> speech(const test_support::TempDeviceRoot& root, int seconds) {
+    const std::vector<std::uint8_t> sentence =
+        spoken(root, "the weather was fine all week and the river ran slowly by the old mill");
+    const std::vector<std::uint8_t> pause(std::size_t(kRate / 2) * 2, 0);
+    std::vector<std::uint8_t> samples;
+    while (samples.size() < std::size_t(kRate) * 2 * std::size_t(seconds + 2)) {
+        samples.insert(samples.end(), sentence.begin(), sentence.end());
+        samples.insert(samples.end(), pause.begin(), pause.end());
+    }
+    return samples;
+}
+
+} // namespace
+
+Schedule schedule(int pid) {
+    Schedule total;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
+         it.increment(error)) {
+        std::ifstream in(it->path() / "schedstat");
+        double cpu_ns = 0, wait_ns = 0, runs = 0;
+        if (in >> cpu_ns >> wait_ns >> runs) {
+            total.cpu_ms += cpu_ns / 1e6;
+            total.runs += runs;
+        }
+    }
+    return total;
+}
+
+bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int seconds) {
+    (void)set;
+    const int shell = shell_pid();
+    if (shell < 0) {
+        std::cerr << "the device has no shell\n";
+        return false;
+    }
+    std::cout << "runs (wake-ups) and CPU per second, the Today screen in front:\n";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    measure("  before Talkmesh starts", {{"device", device.device_pid()}, {"shell", shell}},
+            seconds);
+
+    if (!device.start_listening())
+        return false;
+    // The Today screen comes back in front; the program listens on behind it.
+    if (!poll_until([] { return front_class() == "TegumarClass_Talkmesh"; },
+                    std::chrono::milliseconds(20)) ||
+        !tap(kOk) ||
+        !poll_until([] { return front_class() == "DesktopExplorerWindow"; },
+                    std::chrono::milliseconds(20))) {
+        std::cerr << "the Today screen did not come back in front\n";
+        return false;
+    }
+    device_test::devicectl({"sync"});
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::vector<Process> all{
+        {"Talkmesh", device.pid()}, {"device", device.device_pid()}, {"shell", shell}};
+    measure("  listening, silence", all, seconds);
+    if (device.say_samples(speech(device.root(), seconds)) < 0)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    measure("  listening, speech", all, seconds);
+    device_test::devicectl({"mic", "clear"});
+
+    // Its switch on the Today item turns listening off; the program stays open.
+    if (!tap(kMagicSwitch) || !device.next_line("turn_air_recording false\n", 30)) {
+        std::cerr << "the Today item's switch did not turn listening off\n";
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    measure("  open, not listening", all, seconds);
+    return true;
+}
+
+} // namespace system_bench
