@@ -126,6 +126,10 @@ TEST_F(CommandsHandOverDevice, ALauncherLineSentDuringTheWaitIsCarriedOutAfterIt
     HWND window = form_->window();
     bool answered = false;
     bool carried_out_at_once = true;
+    // Held until the stub has seen it: a named event ends with its last handle, so a set made
+    // before the stub opens it would otherwise be lost and the stub would wait for ever.
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, u"StubRecorderGo");
+    ASSERT_NE(go, nullptr);
     std::thread launcher([&] {
         std::u16string line = u"magic_on";
         COPYDATASTRUCT data{0, DWORD(line.size() * 2), line.data()};
@@ -133,12 +137,11 @@ TEST_F(CommandsHandOverDevice, ALauncherLineSentDuringTheWaitIsCarriedOutAfterIt
         answered = SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                                        SMTO_NORMAL, 10000, &result) != 0;
         carried_out_at_once = document_->user_wants_magic;
-        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, u"StubRecorderGo");
         SetEvent(go);
-        CloseHandle(go);
     });
     new_macro();
     launcher.join();
+    CloseHandle(go);
     EXPECT_TRUE(answered) << "the line was received during the wait";
     EXPECT_FALSE(carried_out_at_once);
     EXPECT_EQ(current().link, link_of(u"Walk"));
