@@ -31,9 +31,9 @@ inline constexpr char kFolder[] = "\\Program Files\\Zarni\\Talkmesh\\";
 inline constexpr char kMainClass[] = "TegumarClass_Talkmesh";
 
 // The main page's menu on a 240x320 Pocket PC with the shell: its entries' heights, and the
-// "Backup" submenu's, which opens to the left.
+// "Backup" submenu's, which opens below its item.
 inline constexpr int kMenuBackupY = 215, kMenuButtonsY = 236, kMenuHelpY = 262, kMenuExitY = 282;
-inline constexpr int kBackUpY = 215, kRestoreY = 236;
+inline constexpr int kBackUpY = 237, kRestoreY = 257;
 
 class SystemScenario : public ::testing::Test {
 protected:
