@@ -50,15 +50,25 @@ endfunction()
 
 # One GoogleTest program per folder. Test suites are labelled by the end of their name:
 # ...Threads -> threads, ...Audio -> audio, ...Device -> device, ...System -> system, else unit.
+# Those cases run one process each (they start devices, programs and threads of their own), and so
+# do death tests and Smartphone cases (the handheld's kind is read once a process). The other unit
+# cases run together, in UNIT_SHARDS processes of the program (2 unless given): most of a unit
+# case's time alone would be starting and ending its process.
+# Most of a test file's compile time goes to the headers all of them share, so a test program
+# compiles as a few unity units.
+option(TALKMESH_UNITY_TESTS "Compile test programs as unity units" ON)
 set(TALKMESH_THREAD_TEST_TARGETS "" CACHE INTERNAL "")
 function(talkmesh_test_program name)
-  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "UNIT_SHARDS" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/default_device_root.cpp)
   talkmesh_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
+  if(TALKMESH_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   set(others "")
   foreach(pair IN ITEMS Threads:threads Audio:audio Device:device System:system)
     string(REPLACE ":" ";" kv ${pair})
@@ -70,9 +80,22 @@ function(talkmesh_test_program name)
     string(APPEND others ":*${suffix}.*:*${suffix}/*")
   endforeach()
   string(SUBSTRING "${others}" 1 -1 others)
-  gtest_discover_tests(${name} TEST_FILTER "*-${others}"
+  set(fresh "*DeathTest*:*Smartphone*")
+  gtest_discover_tests(${name} TEST_FILTER "${fresh}-${others}"
     PROPERTIES LABELS unit TIMEOUT 300 ENVIRONMENT TALKMESH_DEVICE_AUTOSTART=0
     DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(NOT DEFINED T_UNIT_SHARDS)
+    set(T_UNIT_SHARDS 2)
+  endif()
+  if(T_UNIT_SHARDS GREATER 0)
+    math(EXPR last "${T_UNIT_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      set(test ${name}.unit.${index})
+      add_test(NAME ${test} COMMAND ${name} "--gtest_filter=*-${others}:${fresh}")
+      set_tests_properties(${test} PROPERTIES LABELS unit TIMEOUT 300
+        ENVIRONMENT "TALKMESH_DEVICE_AUTOSTART=0;GTEST_TOTAL_SHARDS=${T_UNIT_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  endif()
   # The thread-sanitizer build compiles only the programs that hold thread tests.
   if(T_THREADS)
     if(NOT TARGET threads_tests)

@@ -23,10 +23,10 @@ namespace {
 namespace wire = platform::wire;
 
 constexpr const char* kUsage =
-    "usage: devicectl [--root FOLDER] VERB [ARGUMENTS...]\n"
+    "usage: devicectl [--root FOLDER] VERB [ARGUMENTS...] [--then VERB [ARGUMENTS...]]...\n"
     "Drives the running device of a device root (--root, else $TALKMESH_DEVICE, else the\n"
     "default root); never starts one. \"devicectl help\" lists the device's verbs, with or\n"
-    "without a device.\n";
+    "without a device. Verbs joined by --then run in turn, up to the first that fails.\n";
 
 constexpr int kReplyTimeoutMs = 60000;
 // sync waits up to ten minutes for the programs.
@@ -109,19 +109,8 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string root_option;
-    if (args.size() >= 2 && args[0] == "--root") {
-        root_option = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
+// Carries one verb with its arguments to the device; the verb's exit code.
+int run_verb(const std::string& root_option, std::vector<std::string> args) {
     const std::string given = device::given_root(root_option);
     std::optional<std::string> root = device::canonical_root(given, false);
     // Help needs no device: without one the verbs of this build's device are listed.
@@ -206,4 +195,34 @@ int main(int argc, char** argv) {
         return fail("the device did not stop");
     ::close(fd);
     return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string root_option;
+    if (args.size() >= 2 && args[0] == "--root") {
+        root_option = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    // Steps joined by "--then" run in order, each once the one before has succeeded.
+    std::vector<std::vector<std::string>> steps(1);
+    for (std::string& a : args) {
+        if (a == "--then")
+            steps.emplace_back();
+        else
+            steps.back().push_back(std::move(a));
+    }
+    for (const std::vector<std::string>& step : steps)
+        if (step.empty())
+            return usage_error("\"--then\" needs a verb on either side");
+    for (const std::vector<std::string>& step : steps)
+        if (const int code = run_verb(root_option, step); code != 0)
+            return code;
+    return 0;
 }

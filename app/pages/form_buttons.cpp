@@ -121,5 +121,10 @@ bool FormButtons::on_command(const std::u16string& command) {
 bool FormButtons::on_key_down(ui::KeyCode key) {
     if ((key == ui::KEY_UP || key == ui::KEY_DOWN || key == ui::KEY_ENTER) && !list_.has_focus())
         list_.take_focus();
-    return ui::Form::on_key_down(key);
+    if (ui::Form::on_key_down(key))
+        return true;
+    // Back (Escape on a keyboard) leaves the form as Cancel does.
+    if (key == ui::KEY_ESC || key == ui::KEY_BACKSPACE)
+        return on_command(u"Cancel");
+    return false;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr char16_t kBackupFilter[] = u"Talkmesh Backup File (*.vcb)";
-constexpr char16_t kRestoreFilter[] = u"Talkmesh Backup file (*.vcb)";
+// Saving and restoring name the same kind of file alike.
+constexpr char16_t kBackupFilter[] = u"Talkmesh Backup (*.vcb)";
 constexpr char16_t kBackupPattern[] = u"*.vcb";
 
 Document& document() {
@@ -124,11 +124,11 @@ bool MainPanel::on_command(const std::u16string& command) {
     if (command == u"Ok")
         minimize_form();
     else if (command == u"Backup_tags")
-        file_command(document().get_text(u"SaveBackup"), true, kBackupFilter, &Document::backup,
-                     u"BackupErrorCaption", u"BackupError");
+        file_command(document().get_text(u"SaveBackup"), true, &Document::backup,
+                     u"BackupErrorCaption", u"BackupError", u"BackupDone");
     else if (command == u"Restore_tags")
-        file_command(u"Talkmesh Restore", false, kRestoreFilter, &Document::restore,
-                     u"RestoreErrorCaption", u"RestoreError");
+        file_command(u"Talkmesh Restore", false, &Document::restore, u"RestoreErrorCaption",
+                     u"RestoreError", nullptr);
     else if (command == u"Buttons")
         assign_buttons();
     else if (command == u"Help")
@@ -140,17 +140,20 @@ bool MainPanel::on_command(const std::u16string& command) {
     return true;
 }
 
-void MainPanel::file_command(const std::u16string& title, bool save, const char16_t* filter,
+void MainPanel::file_command(const std::u16string& title, bool save,
                              bool (Document::*act)(const std::u16string&), const char16_t* caption,
-                             const char16_t* text) {
+                             const char16_t* failed, const char16_t* done) {
     Document& d = document();
     FileDialog dialog(title, save);
-    dialog.add_filter(filter, kBackupPattern);
-    const std::u16string path = dialog.show(form(), filter);
-    if (path.empty() || (d.*act)(path))
+    dialog.add_filter(kBackupFilter, kBackupPattern);
+    const std::u16string path = dialog.show(form(), kBackupFilter);
+    if (path.empty())
         return;
-    ui::show_message_box(form() ? form()->window() : nullptr, d.get_text(caption),
-                         d.get_text(text));
+    const HWND owner = form() ? form()->window() : nullptr;
+    if (!(d.*act)(path))
+        ui::show_message_box(owner, d.get_text(caption), d.get_text(failed));
+    else if (done)
+        ui::show_message_box(owner, d.get_text(caption), d.get_text(done) + u"\n" + path);
 }
 
 void MainPanel::assign_buttons() {

@@ -40,10 +40,11 @@ private:
     void page_command(const std::u16string& command);
     void minimize_form();
     // Backup or restore: the file asked for, the Document's operation on it, and its failure
-    // told in a box with the language texts named.
-    void file_command(const std::u16string& title, bool save, const char16_t* filter,
+    // (or, when `done` names a text, its success with the file's path) told in a box with the
+    // language texts named.
+    void file_command(const std::u16string& title, bool save,
                       bool (Document::*act)(const std::u16string&), const char16_t* caption,
-                      const char16_t* text);
+                      const char16_t* failed, const char16_t* done);
     void assign_buttons();
     void open_help();
 };

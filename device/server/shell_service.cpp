@@ -50,7 +50,11 @@ public:
         if (held_ && held_->key == key) {
             const bool fired = held_->fired;
             held_.reset();
-            if (!fired) {
+            if (!fired && key == VK_THOME) {
+                // A short press of Home is the shell's, whichever program is in front: its key
+                // up tells the shell so (a held key comes as a key down).
+                post_to_shell(WM_KEYUP, key);
+            } else if (!fired) {
                 // A short press: the key, as the window in front would have had it.
                 key_to_foreground(key, true);
                 key_to_foreground(key, false);

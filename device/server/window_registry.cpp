@@ -126,11 +126,43 @@ void WindowRegistry::unlink(std::uint32_t hwnd) {
         taskbar_ = 0;
 }
 
-void WindowRegistry::remove(PeerId peer, std::uint32_t hwnd) {
+std::uint32_t WindowRegistry::next_in_front() const {
+    for (std::uint32_t hwnd : order_) {
+        const WindowEntry* e = find(hwnd);
+        if (!e || hwnd == taskbar_ || !e->info.visible || !e->info.enabled || e->info.minimized ||
+            (e->info.ex_style & (WS_EX_TOPMOST | WS_EX_NOACTIVATE)))
+            continue;
+        return hwnd;
+    }
+    return 0;
+}
+
+void WindowRegistry::hand_on_foreground(PeerId gone_from, std::vector<Delivery>& out) {
+    if (foreground_ != 0)
+        return;
+    // A program that still shows a window of its own (a form disabled under the dialog that
+    // went, say) chooses which comes forward itself.
+    for (const auto& [hwnd, entry] : windows_)
+        if (entry.peer == gone_from && entry.info.visible && !entry.info.minimized &&
+            !(entry.info.ex_style & WS_EX_TOPMOST))
+            return;
+    const std::uint32_t next = next_in_front();
+    const WindowEntry* e = find(next);
+    if (!e)
+        return;
+    foreground_ = next;
+    out.push_back({e->peer, event_frame(ww::WindowEventKind::activate, next)});
+}
+
+void WindowRegistry::remove(PeerId peer, std::uint32_t hwnd, std::vector<Delivery>& out) {
     ++version_;
     auto it = windows_.find(hwnd);
-    if (it != windows_.end() && it->second.peer == peer)
-        unlink(hwnd);
+    if (it == windows_.end() || it->second.peer != peer)
+        return;
+    const bool was_in_front = foreground_ == hwnd;
+    unlink(hwnd);
+    if (was_in_front)
+        hand_on_foreground(peer, out);
 }
 
 void WindowRegistry::place(std::uint32_t hwnd, std::uint32_t insert_after) {
@@ -268,8 +300,11 @@ void WindowRegistry::peer_gone(PeerId peer, std::vector<Delivery>& out) {
     for (const auto& [hwnd, entry] : windows_)
         if (entry.peer == peer)
             gone.push_back(hwnd);
+    const bool was_in_front = std::find(gone.begin(), gone.end(), foreground_) != gone.end();
     for (std::uint32_t hwnd : gone)
         unlink(hwnd);
+    if (was_in_front)
+        hand_on_foreground(peer, out);
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->second.target == peer && it->second.sender != peer)
             out.push_back({it->second.sender, result_frame(it->second.call, false, 0)});

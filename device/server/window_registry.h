@@ -50,7 +50,10 @@ public:
     // not the program's to add, or the program has as many windows as it may.
     bool add(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
     void update(PeerId peer, std::uint32_t hwnd, const platform::window_wire::WireInfo& info);
-    void remove(PeerId peer, std::uint32_t hwnd);
+    // The window in front going, when its program shows no other window, hands the foreground
+    // to the next window in z-order that can take it, whose program is told to activate it (a
+    // program that still shows a window of its own brings one of them forward itself).
+    void remove(PeerId peer, std::uint32_t hwnd, std::vector<Delivery>& out);
     // Insert after: 0 top, 1 bottom, else below that window.
     void place(std::uint32_t hwnd, std::uint32_t insert_after);
 
@@ -94,7 +97,8 @@ public:
     bool input_panel_up() const { return input_panel_up_; }
     void set_input_panel(bool up, std::vector<Delivery>& out);
 
-    // Its windows go, sends to them fail, and the answers to its own sends are dropped.
+    // Its windows go (handing the foreground on as remove does), sends to them fail, and the
+    // answers to its own sends are dropped.
     void peer_gone(PeerId peer, std::vector<Delivery>& out);
 
     std::size_t pending_sends() const { return pending_.size(); }
@@ -121,6 +125,10 @@ private:
     static std::vector<std::uint8_t> event_frame(platform::window_wire::WindowEventKind kind,
                                                  std::uint32_t hwnd);
     void unlink(std::uint32_t hwnd);
+    // The topmost window that can be in front: shown, enabled, not minimised, not the taskbar,
+    // not topmost and not one that refuses activation. 0: none.
+    std::uint32_t next_in_front() const;
+    void hand_on_foreground(PeerId gone_from, std::vector<Delivery>& out);
     // Keeps topmost windows above the others and the desktop at the bottom, each band in order.
     void settle();
     struct Shown {

@@ -167,11 +167,13 @@ void add_window_service(Server& server) {
         return std::nullopt;
     });
     server.add_peer_frame_handler(ww::kWindowRemove,
-                                  [](PeerId peer, const wire::Header&, wire::Reader& r) {
+                                  [s](PeerId peer, const wire::Header&, wire::Reader& r) {
                                       std::uint32_t hwnd = r.u32();
                                       if (!r.done())
                                           return false;
-                                      registry().remove(peer, hwnd);
+                                      std::vector<Delivery> out;
+                                      registry().remove(peer, hwnd, out);
+                                      deliver(*s, out);
                                       return true;
                                   });
     server.add_peer_frame_handler(ww::kWindowList,

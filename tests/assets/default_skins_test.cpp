@@ -155,6 +155,7 @@ const std::u16string kKeys[] = {
     u"SaveBackup",
     u"BackupError",
     u"BackupErrorCaption",
+    u"BackupDone",
     u"RestoreError",
     u"RestoreErrorCaption",
     u"Help_link",

@@ -1,5 +1,7 @@
 #include "tests/device/device_harness.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/src/device_client/socket_address.h"
 #include "platform/src/device_client/wire.h"
 
@@ -134,10 +136,41 @@ void Child::kill(int signal) {
         ::kill(pid_, signal);
 }
 
+bool Child::ends_within(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    bool out_open = !finished_, err_open = !finished_;
+    while (out_open || err_open) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return false;
+        pollfd p[2] = {{out_open ? out_ : -1, POLLIN, 0}, {err_open ? err_ : -1, POLLIN, 0}};
+        const int r = ::poll(p, 2, int(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!p[i].revents)
+                continue;
+            const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                (i == 0 ? out_open : err_open) = false;
+            else
+                (i == 0 ? pending_ : pending_err_).append(buffer, std::size_t(n));
+        }
+    }
+    return true;
+}
+
 Finished Child::wait() {
     if (!finished_) {
         std::string out = pending_ + drain(out_);
-        std::string err = drain(err_);
+        std::string err = pending_err_ + drain(err_);
         finished_ = Finished{wait_for(pid_), out, err};
     }
     return *finished_;
@@ -151,7 +184,20 @@ Finished run(const std::vector<std::string>& argv) {
 Finished devicectl(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {devicectl_program()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv);
+    // A call that never ends fails its test here, naming the call, and not at the time-out of
+    // the whole test: the longest sync waits 60 s by default.
+    constexpr int kDeadlineSeconds = 120;
+    Child child(argv);
+    if (child.ends_within(std::chrono::seconds(kDeadlineSeconds)))
+        return child.wait();
+    std::string call = "devicectl";
+    for (const std::string& a : args)
+        call += " " + a;
+    child.kill(SIGKILL);
+    Finished killed = child.wait();
+    killed.err += call + ": no answer within " + std::to_string(kDeadlineSeconds) + " s\n";
+    ADD_FAILURE() << killed.err;
+    return killed;
 }
 
 RunningDevice::RunningDevice(const std::vector<std::string>& options,

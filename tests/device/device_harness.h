@@ -3,6 +3,7 @@
 // --stay in its temporary root and stops it with devicectl.
 #include "platform/kernel.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -33,6 +34,8 @@ public:
     void kill(int signal);
     // Waits for its end and collects what is left of its output.
     Finished wait();
+    // True when it closed its output within `patience` (what it wrote is kept for wait()).
+    bool ends_within(std::chrono::milliseconds patience);
     pid_t pid() const { return pid_; }
 
 private:
@@ -40,6 +43,7 @@ private:
     int out_ = -1;
     int err_ = -1;
     std::string pending_;
+    std::string pending_err_;
     std::optional<Finished> finished_;
 };
 

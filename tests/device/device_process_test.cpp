@@ -177,6 +177,28 @@ TEST_F(DevicectlDevice, CommandTooLargeForTheDeviceIsRefusedWithWhatIsWrong) {
     EXPECT_EQ(devicectl({"status"}).exit_code, 0);
 }
 
+TEST_F(DevicectlDevice, VerbsJoinedByThenRunInTurnUpToTheFirstThatFails) {
+    Finished both = devicectl({"status", "--then", "status"});
+    EXPECT_EQ(both.exit_code, 0) << both.err;
+    const std::size_t first = both.out.find("named objects:");
+    ASSERT_NE(first, std::string::npos) << both.out;
+    EXPECT_NE(both.out.find("named objects:", first + 1), std::string::npos) << both.out;
+
+    Finished stopped = devicectl({"status", "--then", "juggle", "--then", "status"});
+    EXPECT_EQ(stopped.exit_code, 2);
+    EXPECT_EQ(stopped.out.find("named objects:"), stopped.out.rfind("named objects:"))
+        << "the step after the failed one ran:\n"
+        << stopped.out;
+
+    for (const auto& args : {std::vector<std::string>{"--then", "status"},
+                             std::vector<std::string>{"status", "--then"},
+                             std::vector<std::string>{"status", "--then", "--then", "status"}}) {
+        Finished refused = devicectl(args);
+        EXPECT_EQ(refused.exit_code, 2) << args.size();
+        EXPECT_TRUE(refused.out.empty()) << "nothing runs: " << refused.out;
+    }
+}
+
 TEST_F(DevicectlDevice, ShellVerbsOnADeviceWithoutItsShellSayNoShellRunsAndTheDeviceLives) {
     // A program is connected: a device lost by a verb would take it with it.
     Child program({helper_program(), "hold-event", "Bystander"});

@@ -67,7 +67,8 @@ TEST_F(ScreenTest, HiddenOrMinimisedOrGoneWindowsAreNotShown) {
     std::uint32_t gone = window(3, 20, 0, 30, 10);
     for (std::uint32_t w : {hidden, minimised, gone})
         ASSERT_TRUE(fill(w, 10, 10, 0xFF00FF));
-    windows_.remove(1, gone);
+    std::vector<Delivery> out;
+    windows_.remove(1, gone, out);
     for (int x : {5, 15, 25})
         EXPECT_EQ(at(x, 5), Screen::kDesktop) << x;
     EXPECT_EQ(Screen::window_at(windows_, 5, 5), 0u);
@@ -156,8 +157,9 @@ TEST_F(ScreenTest, AllWindowsTogetherKeepNoMoreThanTheDevicesBound) {
     screen_.forget(windows[1]);
     EXPECT_TRUE(fill(windows.back(), 40, 40, 0x20));
     EXPECT_EQ(screen_.pixels_kept(), Screen::kMaxKeptSquares * 40u * 40u);
-    windows_.remove(1, windows[2]);
-    windows_.remove(1, windows[3]);
+    std::vector<Delivery> out;
+    windows_.remove(1, windows[2], out);
+    windows_.remove(1, windows[3], out);
     screen_.drop_gone(windows_);
     EXPECT_EQ(screen_.pixels_kept(), (Screen::kMaxKeptSquares - 2) * 40u * 40u);
 }

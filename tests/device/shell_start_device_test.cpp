@@ -148,6 +148,27 @@ TEST_F(ShellStart, HoldKeyRunsItsShortcutAndAShortPressActsAsTheKey) {
     EXPECT_EQ(started_programs(), std::vector<std::string>{"\\Windows\\tappad.exe"});
 }
 
+// On a Smartphone the keypad alone leads in and out of the device's own programs: Home opens the
+// Start menu over the program in front, Back closes the menu and then the program, whose Done soft
+// key closes it too; the program below comes in front again.
+TEST_F(ShellStart, SmartphoneHomeReachesTheStartMenuOverAProgramAndBackOrDoneLeaveIt) {
+    start("Smartphone", "176x220");
+    for (const char* leave : {"back", "soft1"}) {
+        SCOPED_TRACE(leave);
+        ASSERT_EQ(devicectl({"run", "\\Windows\\tappad.exe"}).exit_code, 0);
+        ASSERT_TRUE(eventually([] { return front_title() == "Tap pad"; }));
+        settle();
+        ASSERT_EQ(devicectl({"key", "home"}).exit_code, 0);
+        settle();
+        EXPECT_EQ(front_class(), "StartMenuWindow");
+        ASSERT_EQ(devicectl({"key", "back"}).exit_code, 0);
+        ASSERT_TRUE(eventually([] { return front_title() == "Tap pad"; }));
+        settle();
+        ASSERT_EQ(devicectl({"key", leave}).exit_code, 0);
+        EXPECT_TRUE(eventually([] { return front_title() == "Desktop"; })) << "it stayed";
+    }
+}
+
 TEST_F(ShellStart, SoftResetEndsTheProgramsAndRunsTheStartupFolderOnce) {
     start("PocketPC", "240x320");
     ASSERT_TRUE(SHCreateShortcut(u"\\Windows\\StartUp\\Pad.lnk", u"\\Windows\\tappad.exe"));

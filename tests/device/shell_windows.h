@@ -21,12 +21,14 @@ struct Listed {
 // Asks again until `done` holds; false when it still does not after a long while.
 template <class Done>
 bool eventually(Done done) {
-    for (int i = 0; i < 600; ++i) {
-        if (done())
-            return true;
+    // A deadline of its own, well inside the test's time-out, however long each question takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    return true;
 }
 
 // `devicectl windows`, topmost first.

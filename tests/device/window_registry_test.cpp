@@ -65,7 +65,7 @@ TEST_F(WindowRegistryTest, ProgramsGetDistinctSpacesAndRegisterOnlyInTheirOwn) {
     // Nor may it change or remove another's window.
     registry_.add(2, handle(b_, 1), info(u"Theirs"));
     registry_.update(1, handle(b_, 1), info(u"Changed"));
-    registry_.remove(1, handle(b_, 1));
+    registry_.remove(1, handle(b_, 1), out_);
     ASSERT_NE(registry_.find(handle(b_, 1)), nullptr);
     EXPECT_EQ(registry_.find(handle(b_, 1))->info.class_name, u"Theirs");
 }
@@ -88,7 +88,7 @@ TEST_F(WindowRegistryTest, WindowsBeyondAProgramsShareOrWithoutASpaceAreRefused)
     EXPECT_EQ(registry_.find(handle(a_, most + 1)), nullptr);
     // The share is each program's own, and one window gone makes room for one more.
     EXPECT_TRUE(registry_.add(2, handle(b_, 1), info(u"Theirs")));
-    registry_.remove(1, handle(a_, 1));
+    registry_.remove(1, handle(a_, 1), out_);
     EXPECT_TRUE(registry_.add(1, handle(a_, most + 1), info(u"Room")));
     // A program that joined when no space was left, or never joined, has no windows here.
     EXPECT_FALSE(registry_.add(3, 5, info(u"NoSpace")));
@@ -133,8 +133,58 @@ TEST_F(WindowRegistryTest, ForegroundChangesTellTheOtherProgramsOnly) {
     EXPECT_FALSE(registry_.set_foreground(1, handle(b_, 9), out_)); // unknown
     EXPECT_EQ(registry_.foreground(), theirs);
     registry_.peer_gone(2, out_);
-    EXPECT_EQ(registry_.foreground(), 0u);
     EXPECT_EQ(registry_.order(), (std::vector<std::uint32_t>{mine, mine2}));
+}
+
+// A program that ends (or closes its last window) while in front hands the foreground to the
+// window below it, which its program is told to activate; the desktop takes it only when no
+// other window can, so the title in front always names the window drawn in front.
+TEST_F(WindowRegistryTest, TheWindowBelowComesInFrontWhenTheProgramInFrontEnds) {
+    const PeerId c = 3;
+    const std::uint32_t space_c = registry_.join(c, 300).space;
+    const std::uint32_t desktop = handle(a_, 1), strip = handle(a_, 2), page = handle(b_, 1),
+                        hidden = handle(b_, 2), installer = handle(space_c, 1),
+                        box = handle(space_c, 2);
+    registry_.add(1, desktop, info(u"DesktopExplorerWindow"));
+    ww::WireInfo topmost = info(u"HHTaskBar");
+    topmost.ex_style = WS_EX_TOPMOST;
+    registry_.add(1, strip, topmost);
+    registry_.set_taskbar(1, strip);
+    registry_.add(2, page, info(u"Page"));
+    ww::WireInfo unseen = info(u"Unseen");
+    unseen.visible = false;
+    registry_.add(2, hidden, unseen);
+    registry_.add(c, installer, info(u"Installer"));
+    registry_.add(c, box, info(u"Box"));
+    registry_.set_foreground(c, box, out_);
+    out_.clear();
+
+    // Its own window is still shown, disabled under the box: the program brings it forward.
+    ww::WireInfo disabled = info(u"Installer");
+    disabled.enabled = false;
+    registry_.update(c, installer, disabled);
+    registry_.remove(c, box, out_);
+    EXPECT_EQ(registry_.foreground(), 0u);
+    EXPECT_TRUE(out_.empty());
+    registry_.update(c, installer, info(u"Installer"));
+    registry_.set_foreground(c, installer, out_);
+    out_.clear();
+
+    registry_.remove(c, installer, out_);
+    EXPECT_EQ(registry_.foreground(), page) << "the hidden window and the strip are passed by";
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(read(out_[0]).peer, 2u);
+    EXPECT_EQ(read(out_[0]).first, std::uint32_t(ww::WindowEventKind::activate));
+    EXPECT_EQ(read(out_[0]).second, page);
+    out_.clear();
+
+    registry_.peer_gone(2, out_);
+    EXPECT_EQ(registry_.foreground(), desktop) << "nothing else is left";
+    ASSERT_EQ(out_.size(), 1u);
+    EXPECT_EQ(read(out_[0]).peer, 1u);
+    out_.clear();
+    registry_.peer_gone(c, out_);
+    EXPECT_TRUE(out_.empty());
 }
 
 TEST_F(WindowRegistryTest, SendsAreAnsweredByTheTargetOrFailWhenItGoes) {
@@ -267,9 +317,9 @@ TEST_F(WindowRegistryTest, TaskbarHearsOnceOfEachChangeOfTheWindowInFront) {
     EXPECT_EQ(heard(), 1u) << "the OK button asked for";
     registry_.update(2, other, info(u"Other renamed"));
     EXPECT_EQ(heard(), 0u) << "a window behind changes nothing";
-    registry_.remove(2, window);
+    registry_.remove(2, window, out_);
     EXPECT_EQ(heard(), 1u) << "the window in front went";
-    registry_.remove(1, bar);
+    registry_.remove(1, bar, out_);
     registry_.set_foreground(2, other, out_);
     EXPECT_EQ(heard(), 0u) << "a taskbar that went hears nothing";
 }

@@ -245,6 +245,62 @@ TEST_F(PopupMenus, ThePenChoosesOpensSubmenusAndRefusesGreyedItems) {
     EXPECT_EQ(track_with(menu, [] { tap(POINT{200, 10}); }), 0);
 }
 
+// A submenu opened by a press is not chosen from by that press's release, wherever the submenu
+// lies under the pen; with no room beside its menu it opens below its item, leaving it in sight.
+TEST_F(PopupMenus, TheTapThatOpensASubmenuLeavesItOpenWithItsItemInSight) {
+    struct Case {
+        const char* first_label;
+        int at_x; // where the menu is tracked from
+        bool beside;
+    };
+    const Case cases[] = {
+        {"Open", 10, true},
+        {"A rather long item of this menu", 0, false},
+    };
+    for (const Case& c : cases) {
+        HMENU more = CreatePopupMenu();
+        AppendMenuW(more, MF_STRING, 3, u"Alpha and more");
+        AppendMenuW(more, MF_STRING, 4, u"Beta");
+        HMENU menu = CreatePopupMenu();
+        menus.push_back(menu);
+        std::u16string first;
+        for (const char* p = c.first_label; *p; ++p)
+            first += char16_t(*p);
+        AppendMenuW(menu, MF_STRING, 1, first.c_str());
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"More");
+        RECT parent{}, sub_first{};
+        Journal::get().clear();
+        Journal::get().on(
+            owner, [&](HWND window, UINT message, WPARAM wparam, LPARAM) -> std::optional<LRESULT> {
+                if (message == kInject) {
+                    PlatformTest_GetPopupItemRect(0, 1, &parent);
+                    // At the item's right end, where a submenu beside it overlaps its menu.
+                    const POINT p{parent.right - 1, (parent.top + parent.bottom) / 2};
+                    tap(p);
+                    SetTimer(window, 9, 1, nullptr);
+                    PlatformTest_AdvanceClock(1);
+                    return 0;
+                }
+                if (message == WM_TIMER && wparam == 9) {
+                    KillTimer(window, 9);
+                    PlatformTest_GetPopupItemRect(1, 0, &sub_first);
+                    tap(centre_of(1, 1));
+                    return 0;
+                }
+                return std::nullopt;
+            });
+        PostMessageW(owner, kInject, 0, 0);
+        EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, c.at_x, 40, owner, nullptr), 4)
+            << c.first_label << ": the release chose from the submenu";
+        if (c.beside) {
+            EXPECT_GE(sub_first.left, parent.right - 2);
+        } else {
+            EXPECT_GE(sub_first.top, parent.bottom) << "the submenu hides its item";
+            EXPECT_GT(sub_first.left, parent.left);
+        }
+    }
+}
+
 TEST_F(PopupMenus, KeysMoveChooseAndDismissOnEachHandheld) {
     struct Case {
         const char* settings;

@@ -67,4 +67,19 @@ TEST(MacroFile, DamagedFilesAreRefused) {
     EXPECT_TRUE(longest->events.empty());
 }
 
+// Each event takes at least eight bytes: a count the rest of the file cannot hold is refused for
+// what it is, before any event is read or room is made for them.
+TEST(MacroFile, AnEventCountTheFileCannotHoldIsRefusedAsSuch) {
+    const std::vector<std::uint8_t> pause = join({u32(0), u32(100)});
+    const std::vector<std::uint8_t> three = join({pause, pause, pause});
+    for (std::uint32_t count : {4u, 5u, 0xFFFFFFFFu}) {
+        std::string why;
+        EXPECT_FALSE(stepcaster::decode_macro(join({u32(0), u32(count), three}), &why)) << count;
+        EXPECT_NE(why.find("event count"), std::string::npos) << count << ": " << why;
+    }
+    const auto held = stepcaster::decode_macro(join({u32(0), u32(3), three}));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->events.size(), 3u);
+}
+
 } // namespace

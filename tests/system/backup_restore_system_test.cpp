@@ -38,10 +38,10 @@ protected:
     void backup_menu(int y, const std::string& title, const std::string& name) {
         act({"key", "soft2"});
         act({"sync"});
-        // Tapped at its right end, past the submenu that opens to its left.
-        act({"tap", "225", std::to_string(kMenuBackupY)});
+        // The tap opens the submenu below the item and chooses nothing in it.
+        act({"tap", "150", std::to_string(kMenuBackupY)});
         act({"sync"});
-        act({"tap", "70", std::to_string(y)});
+        act({"tap", "150", std::to_string(y)});
         ASSERT_TRUE(wait_for([&] { return titled_in_front(title); })) << title;
         act({"sync"});
         // Into its name row, where the open dialog's focus does not start.
@@ -75,6 +75,10 @@ TEST_F(BackupRestoreSystem, ADamagedBackupChangesNothingAndTheGoodOneBringsTheCo
     const fs::path good = host("\\My Documents\\good.vcb");
     backup_menu(kBackUpY, "Save Backup As", "good");
     ASSERT_TRUE(wait_for([&] { return fs::exists(good) && fs::file_size(good) > 0; }));
+    // A box says where the backup went.
+    ASSERT_TRUE(wait_for([] { return titled_in_front("Backup"); })) << "no confirmation";
+    act({"key", "enter"});
+    ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
     choose_from_menu(kMenuExitY);
     ASSERT_TRUE(wait_for([] { return !has_window(kMainClass); })) << "Exit did not end it";
 

@@ -47,7 +47,7 @@ protected:
     // The magic word as it was trained, with the pause before it: the recognition page opens.
     void say_magic_word() {
         say_samples(voice_test::in_window(spoken(kMagicWord), 8820, 48510));
-        ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+        ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the magic word opened no recognition"));
     }
 };
 

@@ -40,7 +40,7 @@ TEST_F(ContactCommandSystem, AContactAssignedFromContactsIsTrainedAndSayingItPla
 
     // Record trains the current row: the new contact's number.
     tap_in_turn({{kRecordX, kRecordY}});
-    ASSERT_TRUE(wait_for(recording)) << "Record does not record";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("Record does not record"));
     say(kWord);
     const std::string commands = host(std::string(kFolder) + "commands\\commands.xml");
     ASSERT_TRUE(wait_for([&] {
@@ -52,7 +52,7 @@ TEST_F(ContactCommandSystem, AContactAssignedFromContactsIsTrainedAndSayingItPla
     // OK to the main page, Recognize, the word: the call.
     act({"key", "soft1"});
     tap_in_turn({{kRecognizeX, kRecognizeY}});
-    ASSERT_TRUE(wait_for(recording)) << "the recognition page does not listen";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the recognition page does not listen"));
     say(kWord);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Beatrice Example mobile "));
     EXPECT_TRUE(wait_for([] {

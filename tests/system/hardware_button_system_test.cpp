@@ -29,7 +29,7 @@ TEST_F(HardwareButtonSystem, AButtonGivenToTalkmeshOpensTheRecognitionPageForASp
     const std::size_t before = started().size();
     act({"key", "app1"});
     ASSERT_TRUE(next_line("process_command_string recognize\n"));
-    ASSERT_TRUE(wait_for(recording)) << "the recognition page does not listen";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the recognition page does not listen"));
     say(kMemorySettings);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Memory settings "));
     ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));
@@ -60,7 +60,7 @@ TEST_F(HardwareButtonSystem, HoldHomeGivenToTalkmeshOnASmartphoneOpensTheRecogni
     ASSERT_TRUE(ran) << "holding Home ran nothing";
     EXPECT_EQ(started()[before].program, std::string(kFolder) + "TalkmeshCommands.exe");
     EXPECT_EQ(started()[before].line, "recognize");
-    ASSERT_TRUE(wait_for(recording)) << "the recognition page does not listen";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the recognition page does not listen"));
     say(kMemorySettings);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Memory settings "));
     expect_started(before + 1, "\\Windows\\ctlpnl.exe", "cplmain.cpl,4,0");

@@ -1,6 +1,7 @@
 // The end of Talkmesh's life on a device: Help opens the guide, Exit ends the program, and Remove
 // Programs takes away the Today item, the Contacts menu entry and the autorun shortcut and gives
 // the hardware button its old command back.
+#include "tests/device/screen_picture.h"
 #include "tests/device/shell_windows.h"
 #include "tests/device/started_programs.h"
 #include "tests/system/system_fixture.h"
@@ -47,6 +48,10 @@ TEST_F(HelpExitRemovalSystem, HelpOpensTheGuideExitEndsAndRemovalTakesEveryTrace
     choose_from_menu(kMenuHelpY);
     expect_started(before, "\\Windows\\iexplore.exe",
                    "\"\\Program Files\\Zarni\\Talkmesh\\Talkmesh Help.htm\"");
+    // The browser shows the guide's text under its title, not the file's name.
+    ASSERT_TRUE(wait_for([] { return titled_in_front("Talkmesh Help"); })) << "no help page";
+    act({"sync"});
+    expect_like_reference(screenshot(), "help_page_240x320.png", 150);
     // The guide read, Talkmesh is brought back from the Start menu: the running one comes.
     end_started_programs(before);
     act({"run", "\\Windows\\Start Menu\\Programs\\Talkmesh.lnk"});

@@ -75,10 +75,12 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
     ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(recorder); })) << "not installed";
     ASSERT_TRUE(wait_for([] { return in_front("MessageBox"); }));
     tap_in_turn({{kInstalledOkX, kInstalledOkY}});
-    // The installer ended, the Today screen is in front: Talkmesh comes back from the Start menu.
-    ASSERT_TRUE(wait_for([] { return in_front("DesktopExplorerWindow"); }));
-    act({"run", kStartTalkmesh});
+    // The installer ended: Talkmesh, which started it, is in front again on its commands page,
+    // its own title above it and its soft keys below.
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
+    act({"sync"});
+    const device_test::Picture shot = device_test::screenshot();
+    device_test::expect_like_reference(shot, "recorder_installed_240x320.png", 150);
 
     // "New macro" again: the page waits for the recorder, so the device never settles until the
     // macro is named and nothing below syncs.
@@ -106,7 +108,7 @@ TEST_F(MacroSystem, TheOfferedRecorderRecordsAMacroThatIsTrainedAndSayingItRepla
 
     // Record trains the selected row: the new macro.
     tap_in_turn({{kRecordX, kRecordY}});
-    ASSERT_TRUE(wait_for(recording)) << "Record does not record";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("Record does not record"));
     say(kWord);
     const std::string commands = host(std::string(kFolder) + "commands\\commands.xml");
     ASSERT_TRUE(wait_for([&] {

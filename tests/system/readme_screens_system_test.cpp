@@ -79,8 +79,8 @@ protected:
         tap(kRowX, kStopListeningY);
         act({"sync"});
         tap(kRecordX, kRecordY);
+        ASSERT_NO_FATAL_FAILURE(wait_until_page_records("training does not record"));
         say("stop listening");
-        ASSERT_TRUE(wait_for(recording)) << "training does not record";
         picture("training", {kTrainingProgress}, [] { return !recording(); });
         ASSERT_TRUE(wait_for([] { return !recording(); }));
 

@@ -95,7 +95,7 @@ TEST_F(SpokenCommandSystem, SpokenCommandsRunAfterTheMagicWordOrAHandedOverRecog
     const Finished second = run({program(), "recognize"});
     EXPECT_EQ(second.exit_code, 0) << second.err;
     ASSERT_TRUE(next_line("process_command_string recognize\n"));
-    ASSERT_TRUE(wait_for(recording));
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the page"));
     say(kCalendar);
     ASSERT_TRUE(next_line("RecognizingPanel: recognised Calendar "));
     ASSERT_TRUE(next_line("RecognizingPanel::finish execute=yes\n"));

@@ -219,9 +219,25 @@ bool SystemScenario::recording() {
     return os::reg_read_dword(kSettingsKey, u"Recording", value) && value == 1;
 }
 
+bool SystemScenario::page_records() const {
+    if (!recording())
+        return false;
+    // The page's recorder starts on its own thread after the flag is up, once the one before it
+    // has gone.
+    const std::string text = log();
+    const std::size_t started = text.rfind("recorder good start\n");
+    const std::size_t ended = text.rfind("recorder ~RecorderPCMImpl");
+    return started != std::string::npos && (ended == std::string::npos || started > ended);
+}
+
+void SystemScenario::wait_until_page_records(const std::string& what) {
+    ASSERT_TRUE(wait_for([this] { return page_records(); }))
+        << what << ": no page records (Recording " << recording() << ")";
+}
+
 void SystemScenario::open_page_by_magic_word() {
     say(kMagicWord);
-    ASSERT_TRUE(wait_for(recording)) << "the magic word opened no recognition";
+    ASSERT_NO_FATAL_FAILURE(wait_until_page_records("the magic word opened no recognition"));
 }
 
 void SystemScenario::expect_listening_again() {

@@ -31,9 +31,9 @@ inline constexpr char kFolder[] = "\\Program Files\\Zarni\\Talkmesh\\";
 inline constexpr char kMainClass[] = "TegumarClass_Talkmesh";
 
 // The main page's menu on a 240x320 Pocket PC with the shell: its entries' heights, and the
-// "Backup" submenu's, which opens to the left.
+// "Backup" submenu's, which opens below its item.
 inline constexpr int kMenuBackupY = 215, kMenuButtonsY = 236, kMenuHelpY = 262, kMenuExitY = 282;
-inline constexpr int kBackUpY = 215, kRestoreY = 236;
+inline constexpr int kBackUpY = 237, kRestoreY = 257;
 
 class SystemScenario : public ::testing::Test {
 protected:
@@ -80,6 +80,11 @@ protected:
     void say(const std::string& text);
     // The published "Recording": a recognition page records an utterance.
     static bool recording();
+    // A page records a take and its recorder is taking the microphone's samples: what is said
+    // from now on is heard whole. A spoken take waits for this, however slow the machine.
+    bool page_records() const;
+    // Waits until a page records; a fatal test failure naming `what` when none does.
+    void wait_until_page_records(const std::string& what);
     // The magic word said: the recognition page opens and records.
     void open_page_by_magic_word();
     // The program listens for the magic word again after what the mark passed.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -77,6 +78,30 @@ protected:
         expect_like_reference(screenshot(), name, 60);
     }
 
+    // The item's row (the first under the title bar) as the committed picture `name` shows it;
+    // a test failure when it does not come to look so.
+    static void expect_item_row_like(const std::string& name) {
+        const auto row = [] {
+            Picture shot = screenshot();
+            Picture strip{shot.width, 40, {}};
+            if (shot.height >= 66)
+                strip.pixels.assign(shot.pixels.begin() + 26 * shot.width,
+                                    shot.pixels.begin() + 66 * shot.width);
+            return strip;
+        };
+        if (std::getenv("TALKMESH_UPDATE_REFERENCES")) {
+            // Renewed once two of the item's probes have passed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+            expect_like_reference(row(), name, 0);
+            return;
+        }
+        const Picture expected = read_picture(std::string(TALKMESH_TEST_REFERENCES) + "/" + name);
+        ASSERT_FALSE(expected.pixels.empty()) << name << " is missing";
+        Picture last;
+        EXPECT_TRUE(eventually([&] { return differing(last = row(), expected) == 0; }))
+            << name << ": " << differing(last, expected) << " pixels differ";
+    }
+
     // Taps the centre of a control of the item: the item is the first on the screen.
     void tap_item(int x, int scale = 1) {
         int top = 26 * scale;
@@ -92,16 +117,17 @@ TEST_F(TodayScreenDevice, TapsStartTheLauncherWithTheWordsOfTheShownState) {
         const char* what;
         bool running;
         DWORD magic_enable, user_wants, tags, recording;
+        const char* shown; // the item's row once its probes saw the state
         int tap_x;
         std::optional<std::string> line;
     };
     const Case cases[] = {
-        {"program button", false, 0, 0, 0, 0, 20, ""},
-        {"magic off, running", true, 1, 0, 1, 0, 188, "magic_on"},
-        {"magic on, running", true, 1, 1, 1, 0, 188, "magic_off"},
-        {"magic disabled", true, 0, 1, 1, 0, 188, std::nullopt},
-        {"recognize", true, 1, 1, 1, 0, 220, "recognize"},
-        {"no tags", true, 1, 1, 0, 0, 220, std::nullopt},
+        {"program button", false, 0, 0, 0, 0, "all_disabled", 20, ""},
+        {"magic off, running", true, 1, 0, 1, 0, "off", 188, "magic_on"},
+        {"magic on, running", true, 1, 1, 1, 0, "on", 188, "magic_off"},
+        {"magic disabled", true, 0, 1, 1, 0, "magic_disabled", 188, std::nullopt},
+        {"recognize", true, 1, 1, 1, 0, "on", 220, "recognize"},
+        {"no tags", true, 1, 1, 0, 0, "on_no_tags", 220, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,15 +138,16 @@ TEST_F(TodayScreenDevice, TapsStartTheLauncherWithTheWordsOfTheShownState) {
         std::optional<os::File> marker;
         if (c.running)
             marker.emplace(kMarker, os::File::WRITE);
-        // The running probe runs every 2 s: wait until two have passed with the state in place.
-        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        // The item probes the program every 2 s: its row shows the state once a probe saw it.
+        expect_item_row_like(std::string("today_row_") + c.shown + "_240x320.png");
         const std::size_t before = started().size();
         tap_item(c.tap_x);
         if (c.line) {
             ASSERT_TRUE(eventually([&] { return !launcher_lines(before).empty(); }));
             EXPECT_EQ(launcher_lines(before).front(), *c.line);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            // Once every program is idle again, a start the tap asked for would be known.
+            ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
             EXPECT_TRUE(launcher_lines(before).empty());
         }
     }

@@ -188,6 +188,12 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (state)
             on_key(*state, UINT(wparam));
         return 0;
+    case WM_KEYUP:
+        // The Smartphone's Home (Start) key pressed briefly: the Start menu, over whichever
+        // program is in front, so a keypad alone can always reach another program.
+        if (state && state->smartphone && wparam == VK_THOME)
+            StartMenu::toggle(true);
+        return 0;
     case WM_COPYDATA:
         if (lparam)
             on_open(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));

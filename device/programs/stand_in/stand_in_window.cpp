@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi_text.h"
 #include "platform/kernel.h"
+#include "platform/keys.h"
 #include "platform/library.h"
 #include "platform/menu.h"
 #include "platform/menubar.h"
@@ -31,20 +32,29 @@ struct Texts {
 Texts g_texts;
 Page g_page;
 
-// The menu bar: an empty left soft key and "Menu"; the page's own commands come after these.
+// The menu bar: the left soft key and "Menu"; the page's own commands come after these. On
+// Pocket PC the left key is empty (the title bar's OK closes the page); a Smartphone has no OK,
+// so its left key is "Done", and a page without a menu gets the bar for it alone.
 constexpr UINT kMenuBar = 1;
 constexpr int kLeftKey = 40000;
 constexpr int kMenuKey = 40001;
 constexpr UINT kFirstPageCommand = 100;
 
-bool make_menu_bar(HWND window, HINSTANCE instance) {
+bool smartphone() {
+    WCHAR text[64] = {};
+    SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof text, text, 0);
+    return std::u16string(text) == u"SmartPhone";
+}
+
+bool make_menu_bar(HWND window, HINSTANCE instance, bool with_menu, bool done_key) {
     // The dropdown holds one item until the page lists its own.
     static const MENUBAR_ITEM kUntilOpened[] = {{MF_STRING | MF_GRAYED, 0, u""}};
-    static const MENUBAR_BUTTON kKeys[] = {
-        {I_IMAGENONE, kLeftKey, 0, TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, u"", nullptr, 0},
-        {I_IMAGENONE, kMenuKey, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, u"Menu",
-         kUntilOpened, 1}};
-    if (!RegisterMenuBarResource(instance, kMenuBar, kKeys, 2))
+    const MENUBAR_BUTTON keys[] = {{I_IMAGENONE, kLeftKey, BYTE(done_key ? TBSTATE_ENABLED : 0),
+                                    TBSTYLE_BUTTON | TBSTYLE_AUTOSIZE, done_key ? u"Done" : u"",
+                                    nullptr, 0},
+                                   {I_IMAGENONE, kMenuKey, TBSTATE_ENABLED,
+                                    TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, u"Menu", kUntilOpened, 1}};
+    if (!RegisterMenuBarResource(instance, kMenuBar, keys, with_menu ? 2 : 1))
         return false;
     SHMENUBARINFO info{};
     info.cbSize = sizeof info;
@@ -91,10 +101,32 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             g_page.tap(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
             InvalidateRect(window, nullptr, FALSE);
         }
+        if (g_page.drag)
+            SetCapture(window);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (g_page.drag && GetCapture() == window &&
+            g_page.drag(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}))
+            InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == window)
+            ReleaseCapture();
         return 0;
     case WM_KEYDOWN:
         if (g_page.key && g_page.key(UINT(wparam))) {
             InvalidateRect(window, nullptr, FALSE);
+            return 0;
+        }
+        // Back (Escape on a keyboard) leaves the page, as the OK button does.
+        if (wparam == VK_TBACK) {
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    case WM_HOTKEY:
+        if (HIWORD(lparam) == VK_TBACK && !(LOWORD(lparam) & MOD_KEYUP)) {
+            DestroyWindow(window);
             return 0;
         }
         break;
@@ -109,7 +141,7 @@ LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK) {
+        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == kLeftKey) {
             DestroyWindow(window);
             return 0;
         }
@@ -205,8 +237,10 @@ int run_page(const Page& page) {
                                   instance, nullptr);
     if (!window)
         return 1;
-    SHDoneButton(window, SHDB_SHOW);
-    if (page.menu && !make_menu_bar(window, instance))
+    const bool phone = smartphone();
+    if (!phone)
+        SHDoneButton(window, SHDB_SHOW);
+    if ((page.menu || phone) && !make_menu_bar(window, instance, page.menu != nullptr, phone))
         return 1;
     SetForegroundWindow(window);
     MSG msg;

@@ -1,6 +1,7 @@
 #pragma once
 // The window of a small stand-in system program (control panels, the browser, the Tap pad): the
-// work area filled with the program's page, closed by its OK button or WM_CLOSE.
+// work area filled with the program's page, closed by its OK button, Back (a key the page does
+// not take), the Smartphone's "Done" soft key or WM_CLOSE.
 #include "platform/gdi.h"
 
 #include <string>
@@ -21,6 +22,9 @@ struct Page {
     // (the page is painted again after it). No `menu`: no menu bar.
     void (*menu)(HMENU popup) = nullptr;
     void (*command)(UINT id) = nullptr;
+    // Where the stylus moves while it is down on the page (after `tap` had the press), true
+    // when the page changed and is painted again. No handler: moves do nothing.
+    bool (*drag)(POINT at) = nullptr;
 };
 
 // Drawing shared by the pages: the size unit (the screen's dots per inch, 96 or 192), a filled

@@ -53,6 +53,15 @@ void draw_push_button(HDC dc, const RECT& rect, const char16_t* text, int length
             frame_rounded(dc, inset(i), kFocusColour);
     HFONT font = default_font(true);
     HGDIOBJ old = SelectObject(dc, font);
+    // A label too wide for the button in bold is written plain before it is cut.
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    if (size.cx > rect.right - rect.left - 4 * line) {
+        SelectObject(dc, old);
+        DeleteObject(font);
+        font = default_font(false);
+        old = SelectObject(dc, font);
+    }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled ? kTextColour : kGreyTextColour);
     RECT label = rect;

@@ -1,6 +1,7 @@
 // The file-open and file-save dialogs: a window of the "FileDialog" class over the work area with
 // its folder and type rows, the list of the folder's entries, the name row and OK and Cancel,
 // run modally over its disabled owner.
+#include "../system/profile.h"
 #include "../window/modal_loop.h"
 #include "../window/window_server.h"
 #include "dialog_log.h"
@@ -59,45 +60,71 @@ HWND child(HWND parent, const char16_t* cls, const std::u16string& text, DWORD s
                            reinterpret_cast<HMENU>(LONG_PTR(id)), nullptr, nullptr);
 }
 
+// The widest of the filters' descriptions, as a button writes a long label (plain).
+int widest_description(const FileDialogState& s) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = default_font(false);
+    HGDIOBJ old = SelectObject(dc, font);
+    int widest = 0;
+    for (const FileFilter& f : s.filters) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, f.description.c_str(), int(f.description.size()), &size);
+        widest = std::max(widest, int(size.cx));
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return widest;
+}
+
 bool make_items(FileDialogState& s, int width, int height) {
     auto px = [](int at_96) { return scaled(at_96); };
     const int m = px(kMargin);
     const int row = px(kRowHeight);
     const int gap = px(kGap);
     const int field_left = m + px(kLabelWidth);
-    const int buttons_top = height - m - px(kButtonHeight);
-    const int name_top = buttons_top - gap - row;
+    // A Smartphone's soft keys are the dialog's Save (or Open) and Cancel: it has no buttons.
+    const bool buttons = !s.smartphone;
+    const int bottom = buttons ? height - m - px(kButtonHeight) : height - m + gap;
+    const int name_top = bottom - gap - row;
     const int list_top = m + px(3) + 2 * (row + gap);
     const int list_bottom = std::max(list_top + px(kListRow), name_top - gap);
+    // The type reads whole: where it does not fit beside its label, the folder and type rows
+    // take the whole width without labels (their buttons say what they hold).
+    const int frame = 2 * std::max(1, px(1)) + px(4);
+    const bool labelled = widest_description(s) + frame <= width - m - field_left;
+    const int row_left = labelled ? field_left : m;
     auto label_at = [&](int top) { return RECT{m, top + px(4), field_left, top + row}; };
-    auto field_at = [&](int top) { return RECT{field_left, top, width - m, top + row}; };
+    auto field_at = [&](int top, int left) { return RECT{left, top, width - m, top + row}; };
     const int place_top = m + px(3);
     const int type_top = place_top + row + gap;
     const DWORD stop = WS_TABSTOP;
     const auto inset = [](RECT r, int by) {
         return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
     };
-    s.name_frame = field_at(name_top);
+    s.name_frame = field_at(name_top, field_left);
     const bool made =
-        child(s.dialog, u"STATIC", u"Folder:", SS_NOPREFIX, 0, label_at(place_top)) &&
-        (s.rows[0] =
-             child(s.dialog, u"BUTTON", place_label(s), stop, kPlaceId, field_at(place_top))) &&
-        child(s.dialog, u"STATIC", u"Type:", SS_NOPREFIX, 0, label_at(type_top)) &&
+        (!labelled ||
+         child(s.dialog, u"STATIC", u"Folder:", SS_NOPREFIX, 0, label_at(place_top))) &&
+        (s.rows[0] = child(s.dialog, u"BUTTON", place_label(s), stop, kPlaceId,
+                           field_at(place_top, row_left))) &&
+        (!labelled || child(s.dialog, u"STATIC", u"Type:", SS_NOPREFIX, 0, label_at(type_top))) &&
         (s.rows[1] = child(s.dialog, u"BUTTON", s.filters[s.filter].description, stop, kTypeId,
-                           field_at(type_top))) &&
+                           field_at(type_top, row_left))) &&
         (s.rows[2] = child(s.dialog, kFileListClass, u"", stop, kListId,
                            RECT{m, list_top, width - m, list_bottom})) &&
         child(s.dialog, u"STATIC", u"Name:", SS_NOPREFIX, 0, label_at(name_top)) &&
         (s.rows[3] = child(s.dialog, u"EDIT", u"", stop | ES_AUTOHSCROLL, kNameId,
-                           inset(field_at(name_top), px(3)))) &&
-        (s.cancel = child(s.dialog, u"BUTTON", u"Cancel", stop, IDCANCEL,
-                          RECT{width - m - px(kButtonWidth), buttons_top, width - m,
-                               buttons_top + px(kButtonHeight)})) &&
-        (s.ok =
-             child(s.dialog, u"BUTTON", s.save ? u"Save" : u"Open", stop | BS_DEFPUSHBUTTON, IDOK,
-                   RECT{width - m - 2 * px(kButtonWidth) - px(8), buttons_top,
-                        width - m - px(kButtonWidth) - px(8), buttons_top + px(kButtonHeight)}));
-    return made;
+                           inset(field_at(name_top, field_left), px(3))));
+    if (!made || !buttons)
+        return made;
+    return (s.cancel = child(s.dialog, u"BUTTON", u"Cancel", stop, IDCANCEL,
+                             RECT{width - m - px(kButtonWidth), bottom, width - m,
+                                  bottom + px(kButtonHeight)})) &&
+           (s.ok = child(s.dialog, u"BUTTON", s.save ? u"Save" : u"Open", stop | BS_DEFPUSHBUTTON,
+                         IDOK,
+                         RECT{width - m - 2 * px(kButtonWidth) - px(8), bottom,
+                              width - m - px(kButtonWidth) - px(8), bottom + px(kButtonHeight)}));
 }
 
 // Labels for the soft keys: a bar whose two buttons are the dialog's OK and Cancel, so a
@@ -170,11 +197,14 @@ BOOL run_file_dialog(OPENFILENAMEW* info, bool save) {
         name.erase(0, offset);
     }
 
+    s.smartphone = system::current_profile().kind == system::PlatformKind::smartphone;
     const RECT work = platform::window::server().work_area();
     const HWND owner_top = top_level_of(info->hwndOwner);
-    s.dialog = CreateWindowExW(WS_EX_CAPTIONOKBTN, kFileDialogClass, s.title.c_str(), WS_POPUP,
-                               work.left, work.top, work.right - work.left, work.bottom - work.top,
-                               owner_top, nullptr, nullptr, &s);
+    // The title bar's OK is a Pocket PC's; a Smartphone's soft keys answer instead.
+    s.dialog =
+        CreateWindowExW(s.smartphone ? 0 : WS_EX_CAPTIONOKBTN, kFileDialogClass, s.title.c_str(),
+                        WS_POPUP, work.left, work.top, work.right - work.left,
+                        work.bottom - work.top, owner_top, nullptr, nullptr, &s);
     if (!s.dialog)
         return refuse(save, GetLastError(), "the dialog's window could not be made");
     if (!make_items(s, work.right - work.left, work.bottom - work.top)) {

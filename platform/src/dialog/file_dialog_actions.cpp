@@ -13,7 +13,11 @@ namespace platform::dialog {
 namespace {
 
 std::vector<HWND> focus_order(const FileDialogState& s) {
-    return {s.rows[0], s.rows[1], s.rows[2], s.rows[3], s.ok, s.cancel};
+    std::vector<HWND> order(s.rows.begin(), s.rows.end());
+    for (HWND button : {s.ok, s.cancel})
+        if (button)
+            order.push_back(button);
+    return order;
 }
 
 void keep_selection_visible(FileDialogState& s) {
@@ -176,7 +180,7 @@ bool dialog_key(FileDialogState& s, const MSG& message) {
     const HWND focus = GetFocus();
     switch (message.wParam) {
     case VK_RETURN:
-        if (focus == s.cancel)
+        if (focus && focus == s.cancel)
             cancel(s);
         else if (focus == s.rows[0])
             next_place(s, 1);
@@ -220,7 +224,7 @@ bool dialog_key(FileDialogState& s, const MSG& message) {
             next_place(s, step);
         else if (focus == s.rows[1])
             next_filter(s, step);
-        else if (focus == s.ok || focus == s.cancel)
+        else if (focus && (focus == s.ok || focus == s.cancel))
             SetFocus(focus == s.ok ? s.cancel : s.ok);
         else
             return false;

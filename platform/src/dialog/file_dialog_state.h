@@ -33,8 +33,9 @@ struct FileDialogState {
     int top = 0;
     HWND dialog = nullptr;
     std::array<HWND, 4> rows{}; // place, type, list, name: in focus order, then OK and Cancel
-    HWND ok = nullptr;
+    HWND ok = nullptr;          // none on a Smartphone: its soft keys are OK and Cancel
     HWND cancel = nullptr;
+    bool smartphone = false;
     RECT name_frame{};         // around the name row's edit window
     bool soft_key_bar = false; // the soft keys press the bar's buttons
     bool answered_by_test = false;

@@ -95,11 +95,19 @@ POINT place_at_point(SIZE size, POINT at, UINT flags, const RECT& screen) {
 }
 
 POINT place_beside(SIZE size, const RECT& parent, const RECT& item, const RECT& screen) {
-    LONG x = parent.right - 2;
-    if (x + size.cx > screen.right)
-        x = parent.left - size.cx + 2;
-    return POINT{clamp_axis(x, size.cx, screen.left, screen.right),
-                 clamp_axis(item.top - 1, size.cy, screen.top, screen.bottom)};
+    if (parent.right - 2 + size.cx <= screen.right)
+        return POINT{parent.right - 2,
+                     clamp_axis(item.top - 1, size.cy, screen.top, screen.bottom)};
+    if (parent.left + 2 - size.cx >= screen.left)
+        return POINT{parent.left + 2 - size.cx,
+                     clamp_axis(item.top - 1, size.cy, screen.top, screen.bottom)};
+    // No room on either side (a narrow screen): below the item, or above it, indented, so the
+    // item that opened it stays readable and the press that opened it is not on the submenu.
+    const LONG indent = item.bottom - item.top;
+    const LONG x = clamp_axis(item.left + indent, size.cx, screen.left, screen.right);
+    if (item.bottom + size.cy <= screen.bottom)
+        return POINT{x, item.bottom};
+    return POINT{x, std::max<LONG>(item.top - size.cy, screen.top)};
 }
 
 } // namespace platform::menu

@@ -44,7 +44,8 @@ PopupLayout lay_out(const std::vector<MenuItemData>& items, const Metrics& metri
 // The menu's top-left corner on the screen for a point and TPM_* alignment flags.
 POINT place_at_point(SIZE size, POINT at, UINT flags, const RECT& screen);
 // A submenu beside the item `item` (screen coordinates) of its parent menu `parent`: to the
-// right, or to the left when it does not fit there.
+// right, or to the left when it does not fit there, else below the item (or above it) so that
+// the item stays in sight.
 POINT place_beside(SIZE size, const RECT& parent, const RECT& item, const RECT& screen);
 
 } // namespace platform::menu

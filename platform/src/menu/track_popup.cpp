@@ -296,20 +296,37 @@ private:
                 return;
             }
             pen_down_ = true;
+            opened_by_stroke_ = 0;
             close_from(std::size_t(depth) + 1);
             if (index >= 0 && selectable(levels_[std::size_t(depth)]->items[std::size_t(index)])) {
                 set_hot(*levels_[std::size_t(depth)], index);
-                if (levels_[std::size_t(depth)]->items[std::size_t(index)].popup())
+                if (levels_[std::size_t(depth)]->items[std::size_t(index)].popup()) {
                     activate(std::size_t(depth), index);
+                    if (levels_.size() > std::size_t(depth) + 1) {
+                        opened_by_stroke_ = std::size_t(depth) + 1;
+                        under_press_ = hit(m.pt);
+                    }
+                }
             }
             return;
         case WM_MOUSEMOVE:
             if (pen_down_ && depth >= 0 && index >= 0 &&
-                selectable(levels_[std::size_t(depth)]->items[std::size_t(index)]))
+                selectable(levels_[std::size_t(depth)]->items[std::size_t(index)])) {
                 set_hot(*levels_[std::size_t(depth)], index);
+                if (std::pair(depth, index) != under_press_)
+                    under_press_ = {-1, -1}; // the pen went on to choose
+            }
             return;
         case WM_LBUTTONUP:
             pen_down_ = false;
+            // The release of the press that opened a submenu chooses nothing in it unless the
+            // pen moved on to an item there: a tap opens the submenu and leaves it open.
+            if (opened_by_stroke_ > 0 && depth >= int(opened_by_stroke_) &&
+                std::pair(depth, index) == under_press_) {
+                opened_by_stroke_ = 0;
+                return;
+            }
+            opened_by_stroke_ = 0;
             if (depth >= 0 && index >= 0)
                 activate(std::size_t(depth), index);
             return;
@@ -389,6 +406,10 @@ private:
     bool keys_first_ = false;
     std::vector<std::unique_ptr<PopupLevel>> levels_;
     bool pen_down_ = false;
+    // The level a press opened (0: none) and the item under that press in it, until the pen
+    // moves to another item.
+    std::size_t opened_by_stroke_ = 0;
+    std::pair<int, int> under_press_{-1, -1};
     bool done_ = false;
     Choice choice_;
 };

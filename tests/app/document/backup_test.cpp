@@ -314,5 +314,22 @@ TEST_F(Backup, FailuresLeaveTheFilesAlreadyThereAndNoPartialFile) {
     EXPECT_TRUE(trained_voices().empty());
 }
 
+// The old files are set aside before the restored ones move in: when one of those cannot move in
+// (a folder stands under its name), the old files come back and the restored ones go.
+TEST_F(Backup, ARestoredFileThatCannotMoveInBringsTheOldFilesBack) {
+    train_word();
+    Document& document = make_document();
+    document.load_commands();
+    write_host_file(folder() + "/zz.wav/inside.txt", "a folder under a voice's name");
+    write_host_file(host_path(u"\\My Documents\\blocked.vcb"),
+                    version(100) + entry(u"commands/commands.xml", commands_xml(magic("aa"))) +
+                        entry(u"commands/aa.tag", "new") + entry(u"commands/zz.wav", "new"));
+    const Files before = snapshot();
+    EXPECT_FALSE(document.restore(u"\\My Documents\\blocked.vcb"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(trained_voices(), std::vector<std::u16string>{u"word"});
+    EXPECT_FALSE(std::filesystem::exists(host_path(u"%app_path%/commands.replaced/word.tag")));
+}
+
 } // namespace
 } // namespace app_test

@@ -124,7 +124,7 @@ TEST_F(MainPage, OkAndAnOkButtonMinimiseTheFormAndExitEndsIt) {
     EXPECT_TRUE(form_->exit_chosen());
 }
 
-TEST_F(MainPage, BackupAndRestoreGoThroughTheDialogsAndTellTheirFailures) {
+TEST_F(MainPage, BackupAndRestoreGoThroughTheDialogsAndTellTheirOutcome) {
     app_test::write_host_file(host_path(kCommandsFolder) + "/commands.xml",
                               "<?xml version=\"1.0\"?>\n<Commands></Commands>\n");
     app_test::write_host_file(host_path(kCommandsFolder) + "/word.tag", "tag");
@@ -137,8 +137,13 @@ TEST_F(MainPage, BackupAndRestoreGoThroughTheDialogsAndTellTheirFailures) {
 
     PlatformTest_AnswerNextFileDialog(u"monday");
     page().on_command(u"Backup_tags");
-    EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(std::filesystem::exists(host_path(u"\\My Documents\\monday.vcb")));
+    // A saved backup is confirmed with the file it went to.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Backup");
+    EXPECT_EQ(boxes[0].text,
+              u"The commands were backed up in this file:\n\\My Documents\\monday.vcb");
+    boxes.clear();
     std::filesystem::remove(host_path(kCommandsFolder) + "/word.tag");
     PlatformTest_AnswerNextFileDialog(u"monday");
     page().on_command(u"Restore_tags");

@@ -277,15 +277,76 @@ TEST_F(TalkmeshDevice, TheMainPageAndTheButtonFormLookAsCommittedAndExitEndsTheP
         devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.buttons_y)});
         ASSERT_TRUE(windows_show("Hardware Buttons")) << "no button form";
         expect_like_reference(screenshot(), std::string("buttons_") + p.kind + ".png", kTolerance);
-        // Its right soft key cancels.
+        // Its right soft key cancels, and so does Back.
         devicectl({"key", "soft2"});
         ASSERT_TRUE(windows_show("Hardware Buttons", false)) << "the button form stayed";
+        devicectl({"key", "soft2"});
+        devicectl({"sync", "10"});
+        devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.buttons_y)});
+        ASSERT_TRUE(windows_show("Hardware Buttons")) << "no button form";
+        devicectl({"key", "back"});
+        ASSERT_TRUE(windows_show("Hardware Buttons", false)) << "Back left the button form open";
 
         devicectl({"key", "soft2"});
         devicectl({"sync", "10"});
         devicectl({"tap", std::to_string(p.menu_x), std::to_string(p.exit_y)});
         const Finished ended = running.wait();
         EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    }
+}
+
+// The main menu's Backup submenu opened by a tap (whose release chooses nothing in it) or by keys,
+// beside its item in sight, and Help's page with the guide's text, left with Back.
+TEST_F(TalkmeshDevice, TheBackupSubmenuAndTheHelpPageLookAsCommittedAndBackLeavesHelp) {
+    using Steps = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* platform;
+        const char* screen;
+        const char* kind;
+        Steps to_backup;
+        Steps to_help; // from the open submenu
+    } platforms[] = {
+        {"PocketPC",
+         "240x320",
+         "240x320",
+         {{"key", "soft2"}, {"tap", "130", "215"}},
+         {{"tap", "20", "100"}, {"key", "soft2"}, {"tap", "130", "262"}}},
+        {"Smartphone",
+         "176x220",
+         "smartphone_176x220",
+         {{"key", "soft2"},
+          {"key", "down"},
+          {"key", "down"},
+          {"key", "down"},
+          {"key", "down"},
+          {"key", "right"}},
+         {{"key", "left"}, {"key", "down"}, {"key", "down"}, {"key", "action"}}},
+    };
+    for (const auto& p : platforms) {
+        SCOPED_TRACE(p.platform);
+        restart_device(p.platform, p.screen);
+        Child running({program()});
+        ASSERT_TRUE(windows_show(kMainWindowClass)) << "no main form on the device";
+        devicectl({"sync", "10"});
+        for (const std::vector<std::string>& step : p.to_backup) {
+            devicectl(step);
+            devicectl({"sync", "10"});
+        }
+        expect_like_reference(screenshot(), std::string("menu_backup_") + p.kind + ".png",
+                              kTolerance);
+        EXPECT_EQ(devicectl({"windows"}).out.find("FileDialog"), std::string::npos)
+            << "the tap that opened the submenu chose in it";
+        for (const std::vector<std::string>& step : p.to_help) {
+            devicectl(step);
+            devicectl({"sync", "10"});
+        }
+        ASSERT_TRUE(windows_show("Talkmesh Help")) << "no help page";
+        devicectl({"sync", "10"});
+        expect_like_reference(screenshot(), std::string("help_") + p.kind + ".png", kTolerance);
+        devicectl({"key", "back"});
+        ASSERT_TRUE(windows_show("Talkmesh Help", false)) << "Back left the help page open";
+        running.kill(SIGTERM);
+        running.wait();
     }
 }
 
@@ -345,6 +406,11 @@ TEST_F(TalkmeshDevice, TheLanguageListOpensAndItsChoiceChangesThePageAtOnce) {
     devicectl({"tap", kSettingsButton[0], kSettingsButton[1]});
     devicectl({"tap", kLanguageArrow[0], kLanguageArrow[1]});
     expect_like_reference(screenshot(), "settings_languages_240x320.png", kTolerance);
+    // Back closes the list as it opened; the arrow opens it again.
+    devicectl({"key", "back"});
+    expect_like_reference(screenshot(), "settings_language_back_240x320.png", kTolerance);
+    devicectl({"tap", kLanguageArrow[0], kLanguageArrow[1]});
+    devicectl({"sync", "10"});
     // "Deutsch", the first row of the list that opened above the box.
     devicectl({"tap", "120", "147"});
     expect_like_reference(screenshot(), "settings_deutsch_240x320.png", kTolerance);

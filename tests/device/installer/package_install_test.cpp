@@ -67,7 +67,8 @@ protected:
             m.files.push_back("SETUP.dll");
             files.push_back({"SETUP.dll", read_host(TALKMESH_TEST_SETUP_DLL)});
         }
-        m.shortcuts = {{"Sample", files[0].name}};
+        for (const std::string& shortcut : shortcuts_)
+            m.shortcuts.push_back({shortcut, files[0].name});
         files.insert(files.begin(), {installer::kManifestName, installer::write_manifest(m)});
         write_host(root_.host_path(std::string("\\My Documents\\") + name),
                    installer::write_cabinet(files));
@@ -77,6 +78,7 @@ protected:
     std::string host(const std::string& handheld) { return root_.host_path(handheld); }
 
     test_support::TempDeviceRoot root_;
+    std::vector<std::string> shortcuts_{"Sample"}; // Start-menu shortcuts of the next package
 };
 
 TEST_F(PackageInstall, InstallsUpgradesKeepingTheUsersFilesAndRemoves) {
@@ -121,6 +123,30 @@ TEST_F(PackageInstall, InstallsUpgradesKeepingTheUsersFilesAndRemoves) {
     EXPECT_FALSE(os::reg_read_string(kAppsKey, u"InstallDir", dir));
     EXPECT_FALSE(os::reg_read_string(kTodayKey, u"DLL", today)) << "the removal hook ran";
     EXPECT_TRUE(installer::installed_applications().empty());
+}
+
+TEST_F(PackageInstall, AnUpgradeRemovesTheShortcutsItsPackageNoLongerHoldsAndKeepsTheOthers) {
+    const std::string programs = "\\Windows\\Start Menu\\Programs\\";
+    shortcuts_ = {"Sample", "Sample Help"};
+    ASSERT_TRUE(
+        installer::install_package(package({{"Sample.exe", "one"}}), u"\\Program Files").ok);
+    EXPECT_TRUE(fs::exists(host(programs + "Sample.lnk")));
+    EXPECT_TRUE(fs::exists(host(programs + "Sample Help.lnk")));
+    write_host(host(programs + "Other.lnk"), "another program's");
+
+    shortcuts_ = {"Sample Tools", "Sample"};
+    ASSERT_TRUE(installer::install_package(package({{"Sample.exe", "two"}}, false, "second.cab"),
+                                           u"\\Program Files")
+                    .ok);
+    EXPECT_TRUE(fs::exists(host(programs + "Sample.lnk")));
+    EXPECT_TRUE(fs::exists(host(programs + "Sample Tools.lnk")));
+    EXPECT_FALSE(fs::exists(host(programs + "Sample Help.lnk")));
+    EXPECT_EQ(read_host(host(programs + "Other.lnk")), "another program's");
+
+    ASSERT_TRUE(installer::remove_application(u"Zarni Sample").ok);
+    EXPECT_FALSE(fs::exists(host(programs + "Sample.lnk")));
+    EXPECT_FALSE(fs::exists(host(programs + "Sample Tools.lnk")));
+    EXPECT_TRUE(fs::exists(host(programs + "Other.lnk")));
 }
 
 TEST_F(PackageInstall, BadPackagesAreRefusedWithNothingChanged) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -373,6 +374,43 @@ TEST_F(EditTest, LongTextScrollsToKeepTheCaretInsideAndDrawsTheSelection) {
     EXPECT_EQ(rows[13], "................................BBBBBBB.");
 }
 
+TEST_F(EditTest, ShorteningAScrolledTextScrollsItBackToEndAtTheRightEdge) {
+    auto edit = make_edit(u"strip", u"abcdefgh", 8, 8);
+    form->set_active(true);
+    edit->take_focus();
+    painted(*edit);
+    ASSERT_EQ(edit->scroll_x(), -25);
+    // 6 characters are 48 wide: the caret at the end stays in the last column.
+    edit->set_text(u"abcdef");
+    std::vector<std::string> rows = painted(*edit);
+    EXPECT_EQ(edit->scroll_x(), -9);
+    EXPECT_EQ(rows[0], "RRRRRR.RRRRRRR.RRRRRRR.RRRRRRR.RRRRRRR.B");
+    // A text that fits stands at the left edge again.
+    edit->set_text(u"abc");
+    rows = painted(*edit);
+    EXPECT_EQ(edit->scroll_x(), 0);
+    EXPECT_EQ(rows[0], "RRRRRRR.RRRRRRR.RRRRRRR.B...............");
+}
+
+TEST_F(EditTest, NewTextMovesASelectionEndAtTheOldEndToTheNewEnd) {
+    const struct {
+        std::u16string text;
+        int anchor, caret;
+        std::u16string new_text;
+        int new_anchor, new_caret;
+    } cases[] = {
+        {u"abc", 3, 3, u"abcdef", 6, 6}, {u"abc", 1, 3, u"abcdef", 1, 6},
+        {u"abc", 3, 0, u"abcdef", 6, 0}, {u"abc", 1, 2, u"abcdef", 1, 2},
+        {u"abcdef", 2, 6, u"ab", 2, 2},  {u"abcdef", 6, 4, u"abc", 3, 3},
+    };
+    for (const auto& c : cases) {
+        auto edit = make_edit(u"strip", c.text, c.anchor, c.caret);
+        edit->set_text(c.new_text);
+        EXPECT_EQ(edit->anchor(), c.new_anchor) << c.anchor << "," << c.caret;
+        EXPECT_EQ(edit->caret(), c.new_caret) << c.anchor << "," << c.caret;
+    }
+}
+
 TEST_F(EditTest, CaretBlinksByTheTestClockAndShowsAgainOnEveryMove) {
     auto edit = make_edit(u"strip", u"ab", 0, 0);
     form->set_active(true);
@@ -422,11 +460,23 @@ TEST_F(EditTest, SkinPropertiesItCannotHonourAreReportedAndItEditsInClearText) {
     ui::set_message_box_call(previous);
 }
 
-// Smartphone: a native edit window does the editing over the control.
+// Smartphone: a native edit window does the editing over the control. The kind of handheld is
+// read once a process, so each case runs as a Smartphone in a process of its own.
 class SmartphoneEditTest : public ControlFixture {
 protected:
-    void SetUp() override {
-        ControlFixture::SetUp();
+    void on_smartphone(const std::function<void()>& check) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                set_up_smartphone();
+                check();
+                edit.reset();
+                std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    void set_up_smartphone() {
         std::ofstream(std::filesystem::path(root.root().path()) / ".talkmesh" / "settings",
                       std::ios::trunc)
             << "depth=32\nplatform=Smartphone\n";
@@ -443,10 +493,6 @@ protected:
         SetForegroundWindow(form->window());
         pump();
     }
-    void TearDown() override {
-        edit.reset();
-        ControlFixture::TearDown();
-    }
 
     std::unique_ptr<Edit> edit;
     HWND native = nullptr;
@@ -454,51 +500,55 @@ protected:
 };
 
 TEST_F(SmartphoneEditTest, TypingIntoTheNativeWindowReportsEachChangeOnceWithTheTextStored) {
-    ASSERT_TRUE(native);
-    ASSERT_FALSE(edit->impl()->active);
-    WCHAR name[8] = {};
-    GetClassNameW(native, name, 8);
-    EXPECT_EQ(std::u16string(name), u"EDIT");
-    SetFocus(native);
-    journal.clear();
-    PlatformTest_Char(u'h');
-    PlatformTest_Char(u'i');
-    pump();
-    EXPECT_EQ(edit->text(), u"hi");
-    EXPECT_EQ(seen_text, (std::vector<std::u16string>{u"h", u"hi"}));
-    EXPECT_EQ(journal.take(), "edit.text_changed edit | edit.text_changed edit");
+    on_smartphone([&] {
+        ASSERT_TRUE(native);
+        ASSERT_FALSE(edit->impl()->active);
+        WCHAR name[8] = {};
+        GetClassNameW(native, name, 8);
+        EXPECT_EQ(std::u16string(name), u"EDIT");
+        SetFocus(native);
+        journal.clear();
+        PlatformTest_Char(u'h');
+        PlatformTest_Char(u'i');
+        pump();
+        EXPECT_EQ(edit->text(), u"hi");
+        EXPECT_EQ(seen_text, (std::vector<std::u16string>{u"h", u"hi"}));
+        EXPECT_EQ(journal.take(), "edit.text_changed edit | edit.text_changed edit");
 
-    SetWindowTextW(native, u"hi");
-    EXPECT_EQ(journal.take(), "") << "the same text again";
-    edit->set_text(u"set");
-    WCHAR shown[8] = {};
-    GetWindowTextW(native, shown, 8);
-    EXPECT_EQ(std::u16string(shown), u"set");
-    EXPECT_EQ(journal.take(), "edit.text_changed edit");
+        SetWindowTextW(native, u"hi");
+        EXPECT_EQ(journal.take(), "") << "the same text again";
+        edit->set_text(u"set");
+        WCHAR shown[8] = {};
+        GetWindowTextW(native, shown, 8);
+        EXPECT_EQ(std::u16string(shown), u"set");
+        EXPECT_EQ(journal.take(), "edit.text_changed edit");
+    });
 }
 
 TEST_F(SmartphoneEditTest, FocusFromAnotherProgramActivatesTheFormAndKeysReachIt) {
-    auto softkey = probe(u"softkey");
-    softkey->bound_key = ui::KEY_SOFT_LEFT;
-    softkey->answers_keys = true;
-    HWND elsewhere = CreateWindowExW(0, u"EDIT", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                                     nullptr, nullptr);
-    form->set_active(true);
-    edit->take_focus();
-    form->set_active(false);
-    SetForegroundWindow(elsewhere);
-    // Coming back, the form gives its focused edit the focus while the other still has it.
-    SetForegroundWindow(form->window());
-    EXPECT_EQ(GetFocus(), native);
-    EXPECT_TRUE(form->is_active());
-    EXPECT_TRUE(edit->has_focus());
-    DestroyWindow(elsewhere);
+    on_smartphone([&] {
+        auto softkey = probe(u"softkey");
+        softkey->bound_key = ui::KEY_SOFT_LEFT;
+        softkey->answers_keys = true;
+        HWND elsewhere = CreateWindowExW(0, u"EDIT", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                         nullptr, nullptr, nullptr);
+        form->set_active(true);
+        edit->take_focus();
+        form->set_active(false);
+        SetForegroundWindow(elsewhere);
+        // Coming back, the form gives its focused edit the focus while the other still has it.
+        SetForegroundWindow(form->window());
+        EXPECT_EQ(GetFocus(), native);
+        EXPECT_TRUE(form->is_active());
+        EXPECT_TRUE(edit->has_focus());
+        DestroyWindow(elsewhere);
 
-    SetFocus(native);
-    journal.clear();
-    key(VK_F1, true);
-    key(VK_F1, false);
-    EXPECT_EQ(journal.take(), "softkey.key_down 61 | softkey.key_up 61");
+        SetFocus(native);
+        journal.clear();
+        key(VK_F1, true);
+        key(VK_F1, false);
+        EXPECT_EQ(journal.take(), "softkey.key_down 61 | softkey.key_up 61");
+    });
 }
 
 } // namespace

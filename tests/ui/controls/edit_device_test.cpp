@@ -25,18 +25,22 @@ protected:
         ASSERT_EQ(done.exit_code, 0) << done.out << done.err;
     }
 
-    // Types at the end of the text and selects the last `selected` characters with Shift+Left.
+    // Types at the end of the text and selects the last `selected` characters with Shift+Left,
+    // in one call of devicectl.
     static void type_and_select(const std::vector<std::string>& type, int selected) {
-        // The program's window takes the keys once it is up and idle.
-        ctl({"sync"});
-        ctl({"key", "keyboardend"});
-        std::vector<std::string> args = {"type"};
+        // The program's window takes the keys once it is up and idle; typed text and keys reach
+        // it by two ways, so each waits until the program has taken what came before.
+        std::vector<std::string> args = {"sync",   "--then", "key",    "keyboardend",
+                                         "--then", "sync",   "--then", "type"};
         args.insert(args.end(), type.begin(), type.end());
-        ctl(args);
-        ctl({"key", "shift", "down"});
+        for (const char* step : {"--then", "sync", "--then", "key", "shift", "down"})
+            args.push_back(step);
         for (int i = 0; i < selected; ++i)
-            ctl({"key", "left"});
-        ctl({"key", "shift", "up"});
+            for (const char* step : {"--then", "key", "left"})
+                args.push_back(step);
+        for (const char* step : {"--then", "key", "shift", "up"})
+            args.push_back(step);
+        ctl(args);
     }
 };
 

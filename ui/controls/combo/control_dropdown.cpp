@@ -5,8 +5,8 @@
 
 namespace ui {
 
-// The popup: Esc and Enter close it when its controls leave them. Its events go to the control
-// that opened it until that control lets it go.
+// The popup: Esc, Back and Enter close it when its controls leave them. Its events go to the
+// control that opened it until that control lets it go.
 class DropdownPopup : public FormCombo {
 public:
     DropdownPopup(ControlDropdown& dropdown, Point position, Point size)
@@ -22,7 +22,8 @@ public:
     bool on_key_down(KeyCode key) override {
         if (FormCombo::on_key_down(key))
             return true;
-        if (key != KEY_ESC && key != KEY_ENTER)
+        // Back (which arrives as Backspace) closes the list as Escape does.
+        if (key != KEY_ESC && key != KEY_ENTER && key != KEY_BACKSPACE)
             return false;
         close();
         return true;

@@ -70,6 +70,22 @@ TEST_F(GridListTest, CurrentRowScrollsIntoViewByWholeRows) {
     EXPECT_EQ(bar.scroll_position(), 1);
 }
 
+TEST_F(GridListTest, EveryRowScrollsIntoViewTheOneJustBelowThePageToo) {
+    // Three whole rows a page.
+    list_node({0, 0}, {100, 130}, 40);
+    build_form();
+    TestList list(form.get(), 10);
+    ui::ControlScrollBar& bar = list.vertical_bar();
+    ASSERT_EQ(bar.page(), 3);
+    const std::pair<int, int> steps[] = {{2, 0}, {3, 1}, {0, 0}, {3, 1}, {4, 2},
+                                         {1, 1}, {9, 7}, {6, 6}, {5, 5}};
+    for (auto [row, position] : steps) {
+        SCOPED_TRACE(row);
+        list.ensure_row_visible(row);
+        EXPECT_EQ(bar.scroll_position(), position);
+    }
+}
+
 TEST_F(GridListTest, EveryColumnScrollsIntoViewTheLastOneToo) {
     // Three columns 50 wide in a grid 80 wide.
     list_node({0, 0}, {80, 100}, 20);
