@@ -91,6 +91,7 @@ TEST_F(CommandsTrainingSystem, WordsTrainedOnThePageRunAfterTheMagicWord) {
     act({"tap", "180", "265"});
     act({"sync"});
     act({"tap", "20", "205"});
+    act({"sync"});
     act({"key", "soft1"});
     act({"sync"});
 

@@ -49,6 +49,7 @@ TEST_F(HardwareButtonSystem, HoldHomeGivenToTalkmeshOnASmartphoneOpensTheRecogni
     ASSERT_TRUE(wait_for([] { return titled_in_front("Hardware Buttons"); }));
     act({"sync"});
     act({"key", "enter"});
+    act({"sync"});
     act({"key", "soft1"});
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
 

@@ -132,6 +132,9 @@ void SystemScenario::give_button_to_talkmesh() {
     // Tap pad.
     act({"sync"});
     act({"tap", "20", "110"});
+    // The soft key's command is posted, and posted messages go before input still waiting: the
+    // tap must have been taken first.
+    act({"sync"});
     act({"key", "soft1"});
     ASSERT_TRUE(wait_for([] { return in_front(kMainClass); }));
 }
