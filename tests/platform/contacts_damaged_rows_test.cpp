@@ -4,26 +4,17 @@
 #include "platform/com_ptr.h"
 #include "platform/contacts.h"
 
+#include "tests/platform/database_damage.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <string>
 
 namespace {
 
 void damage(const std::string& root, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root + "/.talkmesh/contacts.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA ignore_check_constraints = 1; " + sql).c_str(), nullptr,
-                           nullptr, &error),
-              SQLITE_OK)
-        << (error ? error : "") << " in " << sql;
-    sqlite3_free(error);
-    sqlite3_close(db);
+    platform_test::run_damaging_sql(root + "/.talkmesh/contacts.db", sql);
 }
 
 std::u16string text(const BSTR b) {

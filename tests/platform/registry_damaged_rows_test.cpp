@@ -3,13 +3,13 @@
 // or a read beyond a row.
 #include "platform/registry.h"
 
+#include "tests/platform/database_damage.h"
 #include "tests/support/temp_device_root.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -17,16 +17,7 @@ namespace {
 
 // Runs SQL on the root's registry as another writer of the file would.
 void damage(const std::string& root, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root + "/.talkmesh/registry.db").c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA ignore_check_constraints = 1; " + sql).c_str(), nullptr,
-                           nullptr, &error),
-              SQLITE_OK)
-        << (error ? error : "") << " in " << sql;
-    sqlite3_free(error);
-    sqlite3_close(db);
+    platform_test::run_damaging_sql(root + "/.talkmesh/registry.db", sql);
     // Every writer counts its change where the programs look before they ask the database.
     std::fstream changes(root + "/.talkmesh/registry.db-changes",
                          std::ios::in | std::ios::out | std::ios::binary);
