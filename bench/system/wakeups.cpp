@@ -4,6 +4,7 @@
 #include "tests/device/shell_windows.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -45,20 +46,39 @@ struct Process {
     int pid;
 };
 
-// Runs of each thread of a process by thread id, with its name.
-std::map<std::string, std::pair<std::string, double>> thread_runs(int pid) {
-    std::map<std::string, std::pair<std::string, double>> runs;
+// What the scheduler counts of one thread: its runs, and the switches away from it that it asked
+// for (it waited) and that it did not (it was preempted).
+struct ThreadRuns {
+    std::string name;
+    double runs = 0;
+    double waits = 0;
+    double preempted = 0;
+};
+
+// Each thread of a process by thread id.
+std::map<std::string, ThreadRuns> thread_runs(int pid) {
+    std::map<std::string, ThreadRuns> runs;
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
          it.increment(error)) {
         std::ifstream stat(it->path() / "schedstat");
         std::ifstream comm(it->path() / "comm");
-        double cpu_ns = 0, wait_ns = 0, count = 0;
-        std::string name;
-        std::getline(comm, name);
-        if (stat >> cpu_ns >> wait_ns >> count)
-            runs[it->path().filename().string()] = {name, count};
+        std::ifstream status(it->path() / "status");
+        double cpu_ns = 0, wait_ns = 0;
+        ThreadRuns entry;
+        std::getline(comm, entry.name);
+        if (!(stat >> cpu_ns >> wait_ns >> entry.runs))
+            continue;
+        for (std::string line; std::getline(status, line);) {
+            const auto value = [&](const char* key, double& out) {
+                if (line.rfind(key, 0) == 0)
+                    out = std::atof(line.c_str() + std::strlen(key));
+            };
+            value("voluntary_ctxt_switches:", entry.waits);
+            value("nonvoluntary_ctxt_switches:", entry.preempted);
+        }
+        runs[it->path().filename().string()] = entry;
     }
     return runs;
 }
@@ -68,7 +88,7 @@ std::map<std::string, std::pair<std::string, double>> thread_runs(int pid) {
 void measure(const std::string& what, const std::vector<Process>& processes, int seconds) {
     const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
     std::vector<Schedule> before;
-    std::vector<std::map<std::string, std::pair<std::string, double>>> threads_before;
+    std::vector<std::map<std::string, ThreadRuns>> threads_before;
     for (const Process& p : processes) {
         before.push_back(schedule(p.pid));
         threads_before.push_back(thread_runs(p.pid));
@@ -87,11 +107,13 @@ void measure(const std::string& what, const std::vector<Process>& processes, int
     for (std::size_t i = 0; threads && i < processes.size(); ++i)
         for (const auto& [tid, entry] : thread_runs(processes[i].pid)) {
             const auto was = threads_before[i].find(tid);
-            const double runs =
-                entry.second - (was == threads_before[i].end() ? 0 : was->second.second);
+            const ThreadRuns start = was == threads_before[i].end() ? ThreadRuns{} : was->second;
+            const double runs = entry.runs - start.runs;
             if (runs > 0)
-                std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.first
-                          << "): " << std::setprecision(1) << runs / elapsed << " runs/s\n";
+                std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.name
+                          << "): " << std::setprecision(1) << runs / elapsed << " runs/s (waits "
+                          << (entry.waits - start.waits) / elapsed << ", preempted "
+                          << (entry.preempted - start.preempted) / elapsed << ")\n";
         }
 }
 
