@@ -165,7 +165,7 @@ void compare_with_engine(const voice::VoiceTag& magic_word, const std::vector<st
         if (program.instructions >= 0 && engine.instructions_per_second > 0)
             std::cout << std::setprecision(1) << " (Talkmesh "
                       << program.instructions / engine.instructions_per_second << "x)";
-    } else if (!engine.instructions_error.empty()) {
+    } else if (!engine.instructions_error.empty() && program.instructions >= 0) {
         std::cout << "; " << engine.instructions_error;
     }
     std::cout << "\n";
