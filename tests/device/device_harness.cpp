@@ -88,7 +88,7 @@ const char* helper_program() {
     return TALKMESH_TEST_HELPER_BIN;
 }
 
-Child::Child(const std::vector<std::string>& argv) {
+Child::Child(const std::vector<std::string>& argv) : program_(argv.empty() ? "" : argv[0]) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
         std::abort();
@@ -169,6 +169,12 @@ bool Child::ends_within(std::chrono::milliseconds patience) {
 
 Finished Child::wait() {
     if (!finished_) {
+        // A child that never ends fails its test here, and not at the time-out of the whole test.
+        constexpr int kDeadlineSeconds = 120;
+        if (!ends_within(std::chrono::seconds(kDeadlineSeconds)) && pid_ > 0) {
+            ADD_FAILURE() << program_ << " did not end within " << kDeadlineSeconds << " s";
+            ::kill(pid_, SIGKILL);
+        }
         std::string out = pending_ + drain(out_);
         std::string err = pending_err_ + drain(err_);
         finished_ = Finished{wait_for(pid_), out, err};

@@ -32,13 +32,15 @@ public:
     // The next line of its output; nothing when it ended or stayed silent for `timeout_ms`.
     std::optional<std::string> read_line(int timeout_ms = 60000);
     void kill(int signal);
-    // Waits for its end and collects what is left of its output.
+    // Waits for its end and collects what is left of its output. One that has not ended after
+    // two minutes is killed and fails the test, named.
     Finished wait();
     // True when it closed its output within `patience` (what it wrote is kept for wait()).
     bool ends_within(std::chrono::milliseconds patience);
     pid_t pid() const { return pid_; }
 
 private:
+    std::string program_;
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
