@@ -63,6 +63,19 @@ std::string window_row(const std::string& cls) {
     return {};
 }
 
+// Waits until the window of that class is the device's foreground window.
+bool comes_to_front(const std::string& cls) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream fields(window_row(cls));
+        std::string hwnd, pid, visible, foreground;
+        if (fields >> hwnd >> pid >> visible >> foreground && foreground == "yes")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 using SingleInstanceDevice = DeviceTest;
 using WindowsAcrossProcessesDevice = DeviceTest;
 
@@ -114,6 +127,9 @@ TEST_F(SingleInstanceDevice, OwnedOrChildWindowOfTheClassDoesNotCount) {
 TEST_F(SingleInstanceDevice, DialogTitledWithTheNameIsBroughtToTheFront) {
     Steered dialog({"dialog", "Talkmesh"});
     ASSERT_EQ(dialog.line(), "ready");
+    // The device takes the two programs' foreground requests in its own order: the other window's
+    // must come after the dialog's own.
+    ASSERT_TRUE(comes_to_front("Dialog"));
     Steered other({"window", "Other"}); // takes the foreground
     ASSERT_EQ(other.line(), "ready");
     Finished second = run({window_helper(), "start", "Talkmesh", "recognize"});
