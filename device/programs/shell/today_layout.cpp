@@ -1,5 +1,6 @@
 #include "device/programs/shell/today_layout.h"
 
+#include "device/programs/shell/title_strip.h"
 #include "device/programs/shell/today_items.h"
 #include "device/programs/shell/today_registry.h"
 
@@ -65,7 +66,9 @@ void lay_out() {
 
 void refresh(bool always) {
     Screen& s = screen();
-    if (!always && GetForegroundWindow() != s.desktop)
+    // The title strip hears of every change of the window in front: asking the device every two
+    // seconds would wake it and the shell's reader for nothing.
+    if (!always && TitleStrip::foreground() != s.desktop)
         return;
     bool changed = always;
     for (auto& item : s.items) {
