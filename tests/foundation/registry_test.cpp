@@ -96,6 +96,44 @@ TEST(RegistryKeys, ReadingCreatesTheKeyAndUnknownRootsFail) {
     EXPECT_EQ(r, HKEY_LOCAL_MACHINE);
 }
 
+TEST(RegistryKeys, AKeyOpenedOnceReadsAsThePathDoesAndSeesLaterWrites) {
+    test_support::TempDeviceRoot root;
+    ASSERT_TRUE(reg_write_string(kKey, u"Language", u"English"));
+    ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 1));
+    RegKey key;
+    ASSERT_TRUE(reg_open_for_reading(kKey, key));
+    std::u16string text;
+    DWORD value = 0;
+    bool flag = false;
+    EXPECT_TRUE(reg_read_string(key.get(), u"LANGUAGE", text));
+    EXPECT_EQ(text, u"English");
+    EXPECT_TRUE(reg_read_dword(key.get(), u"MagicEnable", value));
+    EXPECT_EQ(value, 1u);
+    // Other types, missing values and no key at all leave what the caller had.
+    value = 5;
+    text = u"keep";
+    flag = true;
+    EXPECT_FALSE(reg_read_dword(key.get(), u"Language", value));
+    EXPECT_FALSE(reg_read_string(key.get(), u"MagicEnable", text));
+    EXPECT_FALSE(reg_read_bool(key.get(), u"Missing", &flag));
+    EXPECT_FALSE(reg_read_bool(nullptr, u"MagicEnable", &flag));
+    EXPECT_EQ(value, 5u);
+    EXPECT_EQ(text, u"keep");
+    EXPECT_TRUE(flag);
+    // A value written after the key was opened is read through it.
+    ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 0));
+    EXPECT_TRUE(reg_read_bool(key.get(), u"MagicEnable", &flag));
+    EXPECT_FALSE(flag);
+
+    // Opening creates a missing key, as the reads by path do; an unknown root opens nothing.
+    RegKey fresh;
+    EXPECT_TRUE(reg_open_for_reading(u"HKEY_CURRENT_USER\\Software\\Fresh", fresh));
+    EXPECT_EQ(reg_subkeys(u"HKEY_CURRENT_USER\\Software"), std::vector<std::u16string>{u"Fresh"});
+    RegKey none;
+    EXPECT_FALSE(reg_open_for_reading(u"HKEY_CURRENT_CONFIG\\x", none));
+    EXPECT_EQ(none.get(), nullptr);
+}
+
 TEST(RegistryKeys, SubkeysAreListedInCreationOrder) {
     test_support::TempDeviceRoot root;
     for (const char16_t* name : {u"40C1", u"40C2", u"40C3"})
