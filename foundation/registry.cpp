@@ -107,16 +107,11 @@ bool reg_read_string(HKEY key, const std::u16string& name, std::u16string& out) 
 }
 
 bool reg_read_dword(HKEY key, const std::u16string& name, DWORD& out) {
-    DWORD type = 0;
-    BYTE probe[1];
-    DWORD size = 1;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, probe, &size) != ERROR_MORE_DATA ||
-        type != REG_DWORD || size != 4)
-        return false;
-    DWORD value = 0;
-    size = 4;
+    // One query: a longer value does not fit, a shorter one reports its size.
+    DWORD type = 0, value = 0, size = 4;
     if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                         &size) != ERROR_SUCCESS)
+                         &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != 4)
         return false;
     out = value;
     return true;

@@ -120,6 +120,28 @@ TEST(RegistryKeys, AKeyOpenedOnceReadsAsThePathDoesAndSeesLaterWrites) {
     EXPECT_EQ(value, 5u);
     EXPECT_EQ(text, u"keep");
     EXPECT_TRUE(flag);
+    // A DWORD is four bytes of type REG_DWORD: anything else is refused, by handle and by path.
+    struct Odd {
+        const char16_t* name;
+        DWORD type;
+        DWORD size;
+    };
+    const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    RegKey writer;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, KEY_ALL_ACCESS,
+                            writer.out()),
+              ERROR_SUCCESS);
+    for (const Odd& odd : {Odd{u"Short", REG_DWORD, 2}, Odd{u"Long", REG_DWORD, 8},
+                           Odd{u"Binary", REG_BINARY, 4}, Odd{u"Empty", REG_DWORD, 0}}) {
+        SCOPED_TRACE(
+            std::string(odd.name, odd.name + std::char_traits<char16_t>::length(odd.name)));
+        ASSERT_EQ(RegSetValueExW(writer.get(), odd.name, 0, odd.type, bytes, odd.size),
+                  ERROR_SUCCESS);
+        value = 5;
+        EXPECT_FALSE(reg_read_dword(key.get(), odd.name, value));
+        EXPECT_FALSE(reg_read_dword(kKey, odd.name, value));
+        EXPECT_EQ(value, 5u);
+    }
     // A value written after the key was opened is read through it.
     ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 0));
     EXPECT_TRUE(reg_read_bool(key.get(), u"MagicEnable", &flag));
