@@ -30,21 +30,36 @@ function(talkmesh_warnings target)
   target_compile_options(${target} PRIVATE ${TALKMESH_WARNINGS})
 endfunction()
 
+# Most of a file's compile time goes to the headers every file of its target includes, so the
+# project's own libraries and programs compile as unity units of a few files each. A file whose
+# file-local names meet another file's in one unit is listed with SKIP_UNITY_BUILD_INCLUSION in
+# its folder's CMakeLists.txt and compiles alone, and so does a file with a using-directive at
+# file scope, which would change what the names of the files after it mean.
+option(TALKMESH_UNITY "Compile the project's libraries and programs as unity units" ON)
+
 function(talkmesh_defaults target)
   talkmesh_warnings(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(talkmesh_unity target)
+  if(TALKMESH_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # A static library of the system's own code.
 function(talkmesh_library name)
   add_library(${name} STATIC ${ARGN})
   talkmesh_defaults(${name})
+  talkmesh_unity(${name})
 endfunction()
 
 # A program of the system or of the device.
 function(talkmesh_program name)
   add_executable(${name} ${ARGN})
   talkmesh_defaults(${name})
+  talkmesh_unity(${name})
   set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN")
 endfunction()
 

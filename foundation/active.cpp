@@ -14,6 +14,11 @@ namespace os {
 namespace {
 
 std::atomic<int> g_next_id{1};
+
+// A timer that comes due at most this long before another is held back for it, so that timers
+// running in step (the program's polls) wake the thread once, not once each, when the time one
+// of them takes to run has moved the other's restart a little later. Timers are never early.
+constexpr LONG kCoalesceMs = 16;
 std::atomic<CActiveScheduler*> g_current{nullptr};
 
 [[noreturn]] void fail(const char16_t* place, const char16_t* before, int number,
@@ -109,6 +114,7 @@ void CActiveSchedulerImpl::check_timers() {
     std::vector<TimerActive*> due;
     bool any_left = false;
     LONG nearest = 0x7FFFFFFF;
+    LONG arm = 0; // when the window timer goes off: the nearest, or a little later
     {
         ScopeLock guard(&lock);
         for (auto it = timers.begin(); it != timers.end();) {
@@ -125,11 +131,16 @@ void CActiveSchedulerImpl::check_timers() {
                 ++it;
             }
         }
+        for (TimerActive* timer : timers) {
+            const auto remaining = static_cast<LONG>(timer->due() - now);
+            if (remaining > arm && remaining - nearest <= kCoalesceMs)
+                arm = remaining;
+        }
     }
     for (TimerActive* timer : due)
         timer->notify();
     if (any_left)
-        SetTimer(window, kTimerId, static_cast<UINT>(nearest), nullptr);
+        SetTimer(window, kTimerId, static_cast<UINT>(arm), nullptr);
 }
 
 // ---- CActiveScheduler ----

@@ -16,14 +16,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export TALKMESH_DEVICE_AUTOSTART=0
+# Line tables are all a sanitizer's report needs; full debug information only costs compile and
+# link time.
+debug_flags="-O1 -gline-tables-only"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=address -DTALKMESH_FUZZ=ON -DTALKMESH_WERROR=ON
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DTALKMESH_SANITIZE=address -DTALKMESH_FUZZ=ON -DTALKMESH_WERROR=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTALKMESH_SANITIZE=thread -DTALKMESH_BENCH=OFF -DTALKMESH_WERROR=ON
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DCMAKE_C_FLAGS_DEBUG="$debug_flags" -DTALKMESH_SANITIZE=thread -DTALKMESH_BENCH=OFF -DTALKMESH_WERROR=ON
 if cmake --build build/tsan --target help | grep -q '^threads_tests'; then
   cmake --build build/tsan -j "$jobs" --target threads_tests
   ctest --test-dir build/tsan -j "$jobs" -L threads --output-on-failure --timeout 600

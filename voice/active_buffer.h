@@ -37,12 +37,14 @@ protected:
 private:
     void wake();
 
+    // The queue has a lock of its own, not the consumer's: the pushing thread holds that one for
+    // the whole delivery, and the worker it wakes would at once wait for it.
+    std::mutex queue_lock_;
     std::deque<PcmBuffer> queue_;
     int queued_ = 0;
     bool valid_ = true;
 
     // The worker sleeps on this; a wake-up that comes before it sleeps stays pending.
-    std::mutex wake_lock_;
     std::condition_variable wake_signal_;
     bool wake_pending_ = false;
 };

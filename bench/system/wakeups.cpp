@@ -1,14 +1,21 @@
 #include "bench/system/wakeups.h"
 
+#include "bench/system/engine_cost.h"
+#include "bench/system/instruction_counter.h"
+
+#include "app/document/command.h"
+
 #include "tests/device/screen_picture.h"
 #include "tests/device/shell_windows.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -43,56 +50,125 @@ bool tap(const char* const (&where)[3]) {
 struct Process {
     const char* name;
     int pid;
+    bool count_instructions = false;
 };
 
-// Runs of each thread of a process by thread id, with its name.
-std::map<std::string, std::pair<std::string, double>> thread_runs(int pid) {
-    std::map<std::string, std::pair<std::string, double>> runs;
+// One process over one stretch, per second.
+struct Rates {
+    double runs = 0;
+    double cpu_ms = 0;
+    double instructions = -1; // -1: not counted
+};
+
+// What the scheduler counts of one thread: its runs, and the switches away from it that it asked
+// for (it waited) and that it did not (it was preempted).
+struct ThreadRuns {
+    std::string name;
+    double runs = 0;
+    double waits = 0;
+    double preempted = 0;
+};
+
+// Each thread of a process by thread id.
+std::map<std::string, ThreadRuns> thread_runs(int pid) {
+    std::map<std::string, ThreadRuns> runs;
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
          it.increment(error)) {
         std::ifstream stat(it->path() / "schedstat");
         std::ifstream comm(it->path() / "comm");
-        double cpu_ns = 0, wait_ns = 0, count = 0;
-        std::string name;
-        std::getline(comm, name);
-        if (stat >> cpu_ns >> wait_ns >> count)
-            runs[it->path().filename().string()] = {name, count};
+        std::ifstream status(it->path() / "status");
+        double cpu_ns = 0, wait_ns = 0;
+        ThreadRuns entry;
+        std::getline(comm, entry.name);
+        if (!(stat >> cpu_ns >> wait_ns >> entry.runs))
+            continue;
+        for (std::string line; std::getline(status, line);) {
+            const auto value = [&](const char* key, double& out) {
+                if (line.rfind(key, 0) == 0)
+                    out = std::atof(line.c_str() + std::strlen(key));
+            };
+            value("voluntary_ctxt_switches:", entry.waits);
+            value("nonvoluntary_ctxt_switches:", entry.preempted);
+        }
+        runs[it->path().filename().string()] = entry;
     }
     return runs;
 }
 
 // Samples each process at the start and end of `seconds` and prints the rates; with
 // SYSTEM_BENCH_THREADS set, each thread's runs too.
-void measure(const std::string& what, const std::vector<Process>& processes, int seconds) {
+std::vector<Rates> measure(const std::string& what, const std::vector<Process>& processes,
+                           int seconds) {
     const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
     std::vector<Schedule> before;
-    std::vector<std::map<std::string, std::pair<std::string, double>>> threads_before;
+    std::vector<std::map<std::string, ThreadRuns>> threads_before;
+    std::vector<std::unique_ptr<InstructionCounter>> counters;
     for (const Process& p : processes) {
         before.push_back(schedule(p.pid));
         threads_before.push_back(thread_runs(p.pid));
+        counters.push_back(p.count_instructions ? std::make_unique<InstructionCounter>(p.pid)
+                                                : nullptr);
     }
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double elapsed = milliseconds_between(start, Clock::now()) / 1000;
+    std::vector<Rates> rates;
     std::cout << what << " (" << seconds << " s):";
     for (std::size_t i = 0; i < processes.size(); ++i) {
         const Schedule after = schedule(processes[i].pid);
+        Rates r;
+        r.runs = (after.runs - before[i].runs) / elapsed;
+        r.cpu_ms = (after.cpu_ms - before[i].cpu_ms) / elapsed;
+        if (counters[i] && counters[i]->ok())
+            r.instructions = counters[i]->read() / elapsed;
         std::cout << std::fixed << std::setprecision(1) << "  " << processes[i].name << " "
-                  << (after.runs - before[i].runs) / elapsed << " runs/s " << std::setprecision(2)
-                  << (after.cpu_ms - before[i].cpu_ms) / elapsed << " ms/s;";
+                  << r.runs << " runs/s " << std::setprecision(2) << r.cpu_ms << " ms/s";
+        if (r.instructions >= 0)
+            std::cout << " " << r.instructions / 1e6 << " M instructions/s";
+        std::cout << ";";
+        rates.push_back(r);
     }
     std::cout << "\n";
+    for (std::size_t i = 0; i < processes.size(); ++i)
+        if (counters[i] && !counters[i]->ok())
+            std::cout << "    " << processes[i].name << ": " << counters[i]->error() << "\n";
     for (std::size_t i = 0; threads && i < processes.size(); ++i)
         for (const auto& [tid, entry] : thread_runs(processes[i].pid)) {
             const auto was = threads_before[i].find(tid);
-            const double runs =
-                entry.second - (was == threads_before[i].end() ? 0 : was->second.second);
+            const ThreadRuns start = was == threads_before[i].end() ? ThreadRuns{} : was->second;
+            const double runs = entry.runs - start.runs;
             if (runs > 0)
-                std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.first
-                          << "): " << std::setprecision(1) << runs / elapsed << " runs/s\n";
+                std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.name
+                          << "): " << std::setprecision(1) << runs / elapsed << " runs/s (waits "
+                          << (entry.waits - start.waits) / elapsed << ", preempted "
+                          << (entry.preempted - start.preempted) / elapsed << ")\n";
         }
+    return rates;
+}
+
+// The engine alone on the audio of a stretch, beside what the program cost while it heard it.
+void compare_with_engine(const voice::VoiceTag& magic_word, const std::vector<std::uint8_t>& audio,
+                         const Rates& program) {
+    // The settings the benchmark trains with leave the normal sensitivity.
+    const EngineCost engine = engine_cost(magic_word, 1.0, audio);
+    std::cout << std::fixed << std::setprecision(3)
+              << "    the engine alone on the same audio, in this process: "
+              << engine.cpu_ms_per_second << " ms CPU per audio second";
+    if (engine.cpu_ms_per_second > 0)
+        std::cout << std::setprecision(1) << " (Talkmesh "
+                  << program.cpu_ms / engine.cpu_ms_per_second << "x)";
+    if (engine.instructions_per_second >= 0) {
+        std::cout << std::setprecision(2) << ", " << engine.instructions_per_second / 1e6
+                  << " M instructions";
+        if (program.instructions >= 0 && engine.instructions_per_second > 0)
+            std::cout << std::setprecision(1) << " (Talkmesh "
+                      << program.instructions / engine.instructions_per_second << "x)";
+    } else if (!engine.instructions_error.empty() && program.instructions >= 0) {
+        std::cout << "; " << engine.instructions_error;
+    }
+    std::cout << "\n";
 }
 
 // Words that are neither the magic word nor a command, said one after another for `seconds`.
@@ -128,6 +204,12 @@ Schedule schedule(int pid) {
 
 bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int seconds) {
     (void)set;
+    // The template the program listens with, as training stored it.
+    const voice::VoiceTag magic_word = voice::VoiceTag::load(voice_tag_path(u"word"));
+    if (magic_word.is_null()) {
+        std::cerr << "the magic word's template did not load\n";
+        return false;
+    }
     const int shell = shell_pid();
     if (shell < 0) {
         std::cerr << "the device has no shell\n";
@@ -152,13 +234,20 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
     device_test::devicectl({"sync"});
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::vector<Process> all{
-        {"Talkmesh", device.pid()}, {"device", device.device_pid()}, {"shell", shell}};
-    measure("  listening, silence", all, seconds);
-    if (device.say_samples(speech(device.root(), seconds)) < 0)
+        {"Talkmesh", device.pid(), true}, {"device", device.device_pid()}, {"shell", shell}};
+    const Rates silent = measure("  listening, silence", all, seconds).front();
+    compare_with_engine(magic_word, std::vector<std::uint8_t>(std::size_t(kRate) * 2 * seconds, 0),
+                        silent);
+    const std::vector<std::uint8_t> sentences = speech(device.root(), seconds);
+    if (device.say_samples(sentences) < 0)
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    measure("  listening, speech", all, seconds);
+    const Rates speaking = measure("  listening, speech", all, seconds).front();
     device_test::devicectl({"mic", "clear"});
+    compare_with_engine(
+        magic_word,
+        std::vector<std::uint8_t>(sentences.begin(), sentences.begin() + kRate * 2 * seconds),
+        speaking);
 
     // Its switch on the Today item turns listening off; the program stays open.
     if (!tap(kMagicSwitch) || !device.next_line("turn_air_recording false\n", 30)) {

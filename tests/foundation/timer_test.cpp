@@ -145,4 +145,46 @@ TEST_F(Timers, ListenerMayStartItsTimerAgainAndDestroyingARunningTimerCancelsIt)
     EXPECT_EQ(recorder_.fired.size(), 3u);
 }
 
+TEST_F(Timers, ATimerDueShortlyBeforeAnotherWaitsForItButNeverFiresEarly) {
+    os::Timer first(&recorder_), second(&recorder_), apart(&recorder_);
+    first.start(0.2);
+    advance(5);
+    second.start(0.2); // 5 ms after first
+    apart.start(0.23); // 30 ms after second: on its own
+    advance(194);
+    EXPECT_TRUE(recorder_.fired.empty());
+    advance(1); // first is due, and waits for second
+    EXPECT_TRUE(recorder_.fired.empty());
+    advance(5);
+    EXPECT_EQ(recorder_.fired, (std::vector<os::Timer*>{&first, &second}));
+    advance(29);
+    EXPECT_EQ(recorder_.fired.size(), 2u);
+    advance(1);
+    EXPECT_EQ(recorder_.fired, (std::vector<os::Timer*>{&first, &second, &apart}));
+}
+
+TEST_F(Timers, PollsRestartedAFewMillisecondsApartKeepWakingTheThreadOnceARound) {
+    os::Timer slow(&recorder_), quick(&recorder_);
+    // The first to run restarts and then takes 3 ms, so the other restarts 3 ms later.
+    recorder_.then = [&](os::Timer& t) {
+        t.start(0.2);
+        if (&t == &slow)
+            PlatformTest_AdvanceClock(3);
+    };
+    slow.start(0.2);
+    quick.start(0.2);
+    int window_timers = 0;
+    for (int ms = 0; ms < 2000; ++ms) {
+        PlatformTest_AdvanceClock(1);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            window_timers += m.message == WM_TIMER ? 1 : 0;
+            DispatchMessageW(&m);
+        }
+    }
+    EXPECT_GE(recorder_.fired.size(), 18u);
+    EXPECT_EQ(window_timers * 2, int(recorder_.fired.size()));
+    recorder_.then = nullptr;
+}
+
 } // namespace

@@ -193,6 +193,8 @@ void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_
 // Wakes only the thread of `queue`, for something queued for it alone: a busy thread's posts
 // and timers to itself then wake nobody else.
 void wake_queue_locked(Queue& queue);
+// The same after a change made under the lock, once it is let go; the caller keeps the queue.
+void wake_queue(Queue& queue);
 // Every thread of the process that has windows waits for input, and nothing is queued, due or
 // left to paint.
 bool process_idle_locked();

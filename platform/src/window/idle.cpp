@@ -43,6 +43,10 @@ void wake_queue_locked(Queue& queue) {
     queue.changed.notify_all();
 }
 
+void wake_queue(Queue& queue) {
+    queue.changed.notify_all();
+}
+
 bool process_idle_locked() {
     Engine& e = engine();
     std::set<DWORD> window_threads;

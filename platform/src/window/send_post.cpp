@@ -21,6 +21,18 @@ bool post_locked(Queue& queue, const MSG& message) {
     return true;
 }
 
+// Posts to another thread's queue and wakes that thread after letting go of the lock: woken
+// while the poster still held it, the thread would at once block on the lock again (two more
+// switches per post, one of them preempting the poster).
+bool post_and_wake(Lock& lock, const QueuePtr& queue, const MSG& message) {
+    if (!queue->alive)
+        return false;
+    queue->posted.push_back(message);
+    lock.unlock();
+    wake_queue(*queue);
+    return true;
+}
+
 // Runs one sent message or task; the lock is held on entry and on return.
 void run_sent(Lock& lock, const SentPtr& sent) {
     sent->started = true;
@@ -181,7 +193,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return post_locked(e.own_queue(), make_message(nullptr, message, wparam, lparam));
     if (WindowPtr target = e.find(window)) {
         QueuePtr queue = e.queue_of(target->thread);
-        if (queue && post_locked(*queue, make_message(window, message, wparam, lparam)))
+        if (queue && post_and_wake(lock, queue, make_message(window, message, wparam, lparam)))
             return TRUE;
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -194,7 +206,7 @@ BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpa
     Lock lock(engine_mutex());
     engine().own_queue(); // a message call makes the caller's queue
     QueuePtr queue = engine().queue_of(thread_id);
-    if (!queue || !post_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
+    if (!queue || !post_and_wake(lock, queue, make_message(nullptr, message, wparam, lparam))) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
