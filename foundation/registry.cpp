@@ -80,15 +80,15 @@ bool reg_write_dword(const std::u16string& key_path, const std::u16string& name,
     return write_value(key_path, name, REG_DWORD, &value, 4);
 }
 
-bool reg_read_string(const std::u16string& key_path, const std::u16string& name,
-                     std::u16string& out) {
-    RegKey key;
-    if (!open_key(key_path, KEY_READ, key))
-        return false;
+bool reg_open_for_reading(const std::u16string& key_path, RegKey& key) {
+    return open_key(key_path, KEY_READ, key);
+}
+
+bool reg_read_string(HKEY key, const std::u16string& name, std::u16string& out) {
     DWORD type = 0;
     BYTE probe[1];
     DWORD size = 1;
-    LONG result = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, probe, &size);
+    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, probe, &size);
     if (result == ERROR_SUCCESS) {
         out.clear();
         return true;
@@ -99,40 +99,47 @@ bool reg_read_string(const std::u16string& key_path, const std::u16string& name,
     const DWORD chars = (size + 1) / 2;
     std::vector<char16_t> buffer(std::size_t(chars) + 1, 0);
     DWORD bytes = chars * 2;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                         &bytes) != ERROR_SUCCESS)
         return false;
     out.assign(buffer.data());
     return true;
 }
 
-bool reg_read_dword(const std::u16string& key_path, const std::u16string& name, DWORD& out) {
-    RegKey key;
-    if (!open_key(key_path, KEY_READ, key))
-        return false;
-    DWORD type = 0;
-    BYTE probe[1];
-    DWORD size = 1;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, probe, &size) !=
-            ERROR_MORE_DATA ||
+bool reg_read_dword(HKEY key, const std::u16string& name, DWORD& out) {
+    // One query: a longer value does not fit, a shorter one reports its size.
+    DWORD type = 0, value = 0, size = 4;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                         &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != 4)
-        return false;
-    DWORD value = 0;
-    size = 4;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                         &size) != ERROR_SUCCESS)
         return false;
     out = value;
     return true;
 }
 
-bool reg_read_bool(const std::u16string& key_path, const std::u16string& name, bool* out) {
+bool reg_read_bool(HKEY key, const std::u16string& name, bool* out) {
     DWORD value = 0;
-    if (!reg_read_dword(key_path, name, value))
+    if (!reg_read_dword(key, name, value))
         return false;
     if (out)
         *out = value != 0;
     return true;
+}
+
+bool reg_read_string(const std::u16string& key_path, const std::u16string& name,
+                     std::u16string& out) {
+    RegKey key;
+    return open_key(key_path, KEY_READ, key) && reg_read_string(key.get(), name, out);
+}
+
+bool reg_read_dword(const std::u16string& key_path, const std::u16string& name, DWORD& out) {
+    RegKey key;
+    return open_key(key_path, KEY_READ, key) && reg_read_dword(key.get(), name, out);
+}
+
+bool reg_read_bool(const std::u16string& key_path, const std::u16string& name, bool* out) {
+    RegKey key;
+    return open_key(key_path, KEY_READ, key) && reg_read_bool(key.get(), name, out);
 }
 
 std::vector<std::u16string> reg_subkeys(const std::u16string& key_path) {

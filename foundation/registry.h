@@ -39,4 +39,11 @@ private:
     HKEY key_ = nullptr;
 };
 
+// Opens a key for the reads below (creating it when missing), so several values cost one open.
+bool reg_open_for_reading(const std::u16string& key_path, RegKey& key);
+// The reads above, from a key already open.
+bool reg_read_string(HKEY key, const std::u16string& name, std::u16string& out);
+bool reg_read_dword(HKEY key, const std::u16string& name, DWORD& out);
+bool reg_read_bool(HKEY key, const std::u16string& name, bool* out);
+
 } // namespace os

@@ -112,7 +112,11 @@ LRESULT FormTodayImpl::window_proc(UINT message, WPARAM wparam, LPARAM lparam, b
 
 // The refresh query only measures: it never brings the item or the Today screen to the front.
 LRESULT FormTodayImpl::query_refresh(TODAYLISTITEM* item) {
-    if (!item || !shell_ready())
+    // The Today screen never clears its ready event once it set it, so it is asked only until
+    // then: each question costs the device three requests every two seconds.
+    if (item && !shell_seen_ready_)
+        shell_seen_ready_ = shell_ready();
+    if (!item || !shell_seen_ready_)
         return 0;
     UINT height = UINT(form()->size().y);
     if (item->cyp != 0 && item->cyp == height)
@@ -217,13 +221,15 @@ ui::Colour TodayForm::today_text_color() const {
                       std::uint8_t((c >> 16) & 0xFF), 255};
 }
 
-TodayForm::Settings TodayForm::read_settings() {
+TodayForm::Settings TodayForm::read_settings(HKEY product_key) {
     Settings s;
-    os::reg_read_bool(kProductKey, u"MagicEnable", &s.magic_enabled);
-    os::reg_read_bool(kProductKey, u"UserWantsMagic", &s.user_wants_magic);
-    os::reg_read_bool(kProductKey, u"TagsExist", &s.tags_exist);
+    if (!product_key)
+        return s;
+    os::reg_read_bool(product_key, u"MagicEnable", &s.magic_enabled);
+    os::reg_read_bool(product_key, u"UserWantsMagic", &s.user_wants_magic);
+    os::reg_read_bool(product_key, u"TagsExist", &s.tags_exist);
     bool recording = false;
-    if (os::reg_read_bool(kProductKey, u"Recording", &recording))
+    if (os::reg_read_bool(product_key, u"Recording", &recording))
         s.recording = recording;
     return s;
 }
@@ -235,10 +241,16 @@ void TodayForm::refresh_state() {
     // The settings are read under the program's settings lock, which costs the device several
     // requests; five times a second that would keep it awake, so the lock is taken only when a
     // read without it finds something other than what the last locked read found.
-    const Settings unlocked = read_settings();
+    // The key is opened once for every value read here: each open from the root checks that the
+    // registry's file is still the same one.
+    os::RegKey product;
+    os::reg_open_for_reading(kProductKey, product);
+    const Settings unlocked = read_settings(product.get());
     if (!settings_ || unlocked != *settings_) {
         os::NamedMutexLock lock(kSettingsMutex);
-        settings_ = read_settings();
+        os::RegKey locked;
+        os::reg_open_for_reading(kProductKey, locked);
+        settings_ = read_settings(locked.get());
     }
     const Settings& settings = *settings_;
     const bool magic_enabled = settings.magic_enabled;
@@ -253,7 +265,7 @@ void TodayForm::refresh_state() {
     if (settings.recording)
         recording_shown_ = *settings.recording;
     chk_recognize_.set_checked(recording_shown_);
-    std::u16string language = language_file();
+    std::u16string language = language_file(product.get());
     if (language != properties()->language_path() && os::FileInfo(language).exists())
         properties()->load_language(language);
 }

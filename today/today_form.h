@@ -24,6 +24,8 @@ public:
 
 private:
     LRESULT query_refresh(TODAYLISTITEM* item);
+
+    bool shell_seen_ready_ = false;
 };
 
 // Paints the Today screen's background below the form's own background and controls.
@@ -59,7 +61,8 @@ private:
         std::optional<bool> recording;
         friend bool operator==(const Settings&, const Settings&) = default;
     };
-    static Settings read_settings();
+    // From the program's settings key, open; a null key reads nothing.
+    static Settings read_settings(HKEY product_key);
 
     void start_launcher(const std::u16string& parameters);
     ui::Colour today_text_color() const;

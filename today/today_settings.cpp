@@ -11,8 +11,15 @@ std::u16string& install_folder() {
 }
 
 std::u16string language_file() {
+    os::RegKey product;
+    os::reg_open_for_reading(kProductKey, product);
+    return language_file(product.get());
+}
+
+std::u16string language_file(HKEY product_key) {
     std::u16string language = u"English";
-    os::reg_read_string(kProductKey, u"Language", language);
+    if (product_key)
+        os::reg_read_string(product_key, u"Language", language);
     return os::join_path(install_folder(), language + u".lng");
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where the Today item finds the main program: its folder, read from the installer's registry value
 // on every item entry, and the main program's settings key.
+#include "platform/types.h"
+
 #include <string>
 
 namespace today {
@@ -13,5 +15,7 @@ std::u16string& install_folder();
 // "Language" of the main program's settings ("English" when missing), as a language file path in
 // the install folder.
 std::u16string language_file();
+// The same from the settings key already open.
+std::u16string language_file(HKEY product_key);
 
 } // namespace today

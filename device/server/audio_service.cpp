@@ -211,8 +211,9 @@ void AudioService::serve() {
         }
         // Ten milliseconds while the speaker plays, so that its sound never runs dry; while the
         // microphone records, until the next packet of captured audio is due, so that listening
-        // all day wakes the device once per program buffer.
-        int timeout = 500;
+        // all day wakes the device once per program buffer. Otherwise nothing is due until a
+        // stream sends or closes, or a new stream or the end wakes the service.
+        int timeout = -1;
         if (playing)
             timeout = 10;
         else if (recording) {

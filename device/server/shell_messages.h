@@ -9,7 +9,8 @@
 //     devicectl today's requests, handed on to the Today screen.
 // The Today screen publishes its items under HKEY_LOCAL_MACHINE\kTodayStateKey, value "Items":
 // one line per item, "<name> height=<cyp> width=<pixels> selectability=<n> selected=<0|1>
-// answers=<ones>/<all> last=<answer>", the answers counting its refresh queries. With the DWORD
+// answers=<ones>/<all> last=<answer>", the answers counting its refresh queries. A change of the
+// answers alone is written only when kTodayPublish asks (devicectl today does). With the DWORD
 // "HoldReady" of that key at 1 when the shell starts, "SYSTEM/ShellAPIReady" stays clear until
 // kTodayReady. The shell started with kStartupArgument opens the startup folder's shortcuts. The
 // application buttons live under HKEY_LOCAL_MACHINE\kButtonsKey: one subkey per button, named "40"
@@ -28,7 +29,8 @@ enum TodayCommand : std::uint32_t {
     kTodayReload = 0,
     kTodaySelect = 1,
     kTodayAction = 2,
-    kTodayReady = 3
+    kTodayReady = 3,
+    kTodayPublish = 4
 };
 
 } // namespace device

@@ -98,11 +98,22 @@ public:
         return 0;
     }
 
+    // The items as the shell publishes them once asked: after its answer counts are written.
+    void today_items_verb(ControlAnswer answer) {
+        const std::uint32_t taskbar = window_registry().taskbar();
+        std::vector<Delivery> deliveries;
+        if (!taskbar ||
+            !window_registry().post(taskbar, kTodayCommand, kTodayPublish, 0, deliveries))
+            return answer(1, "no shell runs\n");
+        for (Delivery& d : deliveries)
+            server_.send_to(d.peer, d.frame);
+        // Once every program is idle, the shell has taken the request and written the record.
+        run_control(server_, {"sync"}, [answer = std::move(answer)](int code, const std::string&) {
+            answer(code, today_items());
+        });
+    }
+
     int today_verb(const std::vector<std::string>& args, std::string& out) {
-        if (args.size() == 1) {
-            out = today_items();
-            return 0;
-        }
         std::uint32_t command = 0;
         std::uint64_t index = 0;
         if (args.size() == 2 && args[1] == "reload") {
@@ -214,12 +225,15 @@ void add_shell_verbs() {
     add_control_verb({"today", "[reload|select INDEX|action|ready]",
                       "the Today screen's items and heights; reloads, selects or acts on them "
                       "(needs the shell)",
-                      [](Server&, const std::vector<std::string>& args, std::string& out) {
-                          if (!g_service) {
-                              out = kNoShell;
-                              return 1;
-                          }
-                          return g_service->today_verb(args, out);
+                      nullptr,
+                      [](Server&, const std::vector<std::string>& args, ControlAnswer answer) {
+                          if (!g_service)
+                              return answer(1, kNoShell);
+                          if (args.size() == 1)
+                              return g_service->today_items_verb(std::move(answer));
+                          std::string out;
+                          const int code = g_service->today_verb(args, out);
+                          answer(code, out);
                       }});
     add_control_verb({"reset", "",
                       "soft reset: programs close or are ended, the shell starts again with its "

@@ -96,6 +96,66 @@ TEST(RegistryKeys, ReadingCreatesTheKeyAndUnknownRootsFail) {
     EXPECT_EQ(r, HKEY_LOCAL_MACHINE);
 }
 
+TEST(RegistryKeys, AKeyOpenedOnceReadsAsThePathDoesAndSeesLaterWrites) {
+    test_support::TempDeviceRoot root;
+    ASSERT_TRUE(reg_write_string(kKey, u"Language", u"English"));
+    ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 1));
+    RegKey key;
+    ASSERT_TRUE(reg_open_for_reading(kKey, key));
+    std::u16string text;
+    DWORD value = 0;
+    bool flag = false;
+    EXPECT_TRUE(reg_read_string(key.get(), u"LANGUAGE", text));
+    EXPECT_EQ(text, u"English");
+    EXPECT_TRUE(reg_read_dword(key.get(), u"MagicEnable", value));
+    EXPECT_EQ(value, 1u);
+    // Other types, missing values and no key at all leave what the caller had.
+    value = 5;
+    text = u"keep";
+    flag = true;
+    EXPECT_FALSE(reg_read_dword(key.get(), u"Language", value));
+    EXPECT_FALSE(reg_read_string(key.get(), u"MagicEnable", text));
+    EXPECT_FALSE(reg_read_bool(key.get(), u"Missing", &flag));
+    EXPECT_FALSE(reg_read_bool(nullptr, u"MagicEnable", &flag));
+    EXPECT_EQ(value, 5u);
+    EXPECT_EQ(text, u"keep");
+    EXPECT_TRUE(flag);
+    // A DWORD is four bytes of type REG_DWORD: anything else is refused, by handle and by path.
+    struct Odd {
+        const char16_t* name;
+        DWORD type;
+        DWORD size;
+    };
+    const BYTE bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    RegKey writer;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, KEY_ALL_ACCESS,
+                            writer.out()),
+              ERROR_SUCCESS);
+    for (const Odd& odd : {Odd{u"Short", REG_DWORD, 2}, Odd{u"Long", REG_DWORD, 8},
+                           Odd{u"Binary", REG_BINARY, 4}, Odd{u"Empty", REG_DWORD, 0}}) {
+        SCOPED_TRACE(
+            std::string(odd.name, odd.name + std::char_traits<char16_t>::length(odd.name)));
+        ASSERT_EQ(RegSetValueExW(writer.get(), odd.name, 0, odd.type, bytes, odd.size),
+                  ERROR_SUCCESS);
+        value = 5;
+        EXPECT_FALSE(reg_read_dword(key.get(), odd.name, value));
+        EXPECT_FALSE(reg_read_dword(kKey, odd.name, value));
+        EXPECT_EQ(value, 5u);
+    }
+    // A value written after the key was opened is read through it.
+    ASSERT_TRUE(reg_write_dword(kKey, u"MagicEnable", 0));
+    EXPECT_TRUE(reg_read_bool(key.get(), u"MagicEnable", &flag));
+    EXPECT_FALSE(flag);
+
+    // Opening creates a missing key, as the reads by path do; an unknown root opens nothing.
+    RegKey fresh;
+    EXPECT_TRUE(reg_open_for_reading(u"HKEY_CURRENT_USER\\Software\\Fresh", fresh));
+    EXPECT_EQ(reg_subkeys(u"HKEY_CURRENT_USER\\Software"), std::vector<std::u16string>{u"Fresh"});
+    RegKey none;
+    EXPECT_FALSE(reg_open_for_reading(u"HKEY_CURRENT_CONFIG\\x", none));
+    EXPECT_EQ(none.get(), nullptr);
+}
+
 TEST(RegistryKeys, SubkeysAreListedInCreationOrder) {
     test_support::TempDeviceRoot root;
     for (const char16_t* name : {u"40C1", u"40C2", u"40C3"})

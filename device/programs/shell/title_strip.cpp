@@ -29,6 +29,9 @@ struct StripState {
     bool inside = false;  // ... and still over it
 };
 
+// The strip, once made.
+HWND g_strip = nullptr;
+
 StripState* state_of(HWND window) {
     return reinterpret_cast<StripState*>(GetWindowLongW(window, GWL_USERDATA));
 }
@@ -156,6 +159,8 @@ LRESULT strip_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new StripState));
         return 0;
     case WM_NCDESTROY:
+        if (window == g_strip)
+            g_strip = nullptr;
         delete state;
         SetWindowLongW(window, GWL_USERDATA, 0);
         return 0;
@@ -276,7 +281,13 @@ HWND TitleStrip::create(HINSTANCE instance, bool smartphone, HWND desktop) {
         refresh(window, *state);
     }
     RegisterTaskBar(window);
+    g_strip = window;
     return window;
+}
+
+HWND TitleStrip::foreground() {
+    const StripState* state = g_strip ? state_of(g_strip) : nullptr;
+    return state ? state->foreground : nullptr;
 }
 
 } // namespace shell

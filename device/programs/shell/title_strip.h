@@ -16,6 +16,9 @@ public:
     // Creates the strip over the top bar of the screen and makes it the taskbar. When no window
     // is in front, the desktop is brought there.
     static HWND create(HINSTANCE instance, bool smartphone, HWND desktop);
+    // The window in front as the device last told the strip (it tells of every change), known
+    // without asking the device; null before the strip exists.
+    static HWND foreground();
 
     // The title shown for a window: its text, cut to what a title may hold.
     static constexpr int kMaxTitle = 128;

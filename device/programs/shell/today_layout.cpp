@@ -1,8 +1,10 @@
 #include "device/programs/shell/today_layout.h"
 
+#include "device/programs/shell/title_strip.h"
 #include "device/programs/shell/today_items.h"
 #include "device/programs/shell/today_registry.h"
 
+#include <optional>
 #include <string>
 
 namespace shell::today {
@@ -24,21 +26,29 @@ std::u16string number(long value) {
 
 } // namespace
 
-void publish() {
+void publish(bool with_counts) {
     std::u16string lines;
+    std::u16string shape; // the lines without their answer counts
     const Screen& s = screen();
     for (std::size_t i = 0; i < s.items.size(); ++i) {
         const Item& item = *s.items[i];
         RECT place{};
         if (item.list.hwndCustom)
             GetWindowRect(item.list.hwndCustom, &place);
-        lines += std::u16string(item.list.szName) + u" height=" + number(long(item.list.cyp)) +
-                 u" width=" + number(place.right - place.left) + u" selectability=" +
-                 number(long(item.list.selectability)) + u" selected=" +
-                 (int(i) == s.selected ? u"1" : u"0") + u" answers=" + number(item.ones) + u"/" +
-                 number(item.answers) + u" last=" + number(long(item.last)) + u"\n";
+        const std::u16string head = std::u16string(item.list.szName) + u" height=" +
+                                    number(long(item.list.cyp)) + u" width=" +
+                                    number(place.right - place.left) + u" selectability=" +
+                                    number(long(item.list.selectability)) + u" selected=" +
+                                    (int(i) == s.selected ? u"1" : u"0");
+        const std::u16string last = u" last=" + number(long(item.last)) + u"\n";
+        lines += head + u" answers=" + number(item.ones) + u"/" + number(item.answers) + last;
+        shape += head + last;
     }
+    static std::optional<std::u16string> written_shape;
+    if (!with_counts && written_shape == shape)
+        return;
     write_state(u"Items", lines);
+    written_shape = shape;
 }
 
 void lay_out() {
@@ -65,7 +75,9 @@ void lay_out() {
 
 void refresh(bool always) {
     Screen& s = screen();
-    if (!always && GetForegroundWindow() != s.desktop)
+    // The title strip hears of every change of the window in front: asking the device every two
+    // seconds would wake it and the shell's reader for nothing.
+    if (!always && TitleStrip::foreground() != s.desktop)
         return;
     bool changed = always;
     for (auto& item : s.items) {

@@ -96,6 +96,9 @@ bool TodayScreen::handle(HWND desktop, UINT message, WPARAM wparam, LPARAM lpara
         case device::kTodayReady:
             set_ready();
             break;
+        case device::kTodayPublish:
+            publish(true);
+            break;
         case kRebuild:
             load_all();
             break;

@@ -221,11 +221,14 @@ void Connection::post(wire::Writer& frame) {
 
 void Connection::dispatch(Frame&& frame) {
     if (frame.header.type & wire::kReplyBit) {
-        std::lock_guard<std::mutex> guard(replies_lock_);
-        auto it = replies_.find(frame.header.id);
-        if (it == replies_.end() || it->second.has_value())
-            device_lost(root_, "the device answered a request nobody made");
-        it->second = std::move(frame);
+        {
+            std::lock_guard<std::mutex> guard(replies_lock_);
+            auto it = replies_.find(frame.header.id);
+            if (it == replies_.end() || it->second.has_value())
+                device_lost(root_, "the device answered a request nobody made");
+            it->second = std::move(frame);
+        }
+        // Woken after the lock is let go, the asker does not wake a second time for the lock.
         replies_changed_.notify_all();
         return;
     }
