@@ -84,6 +84,12 @@ function(talkmesh_test_program name)
   if(TALKMESH_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+  # A test's own code is light to run and heavy to compile (each case's macros expand to much
+  # code): it is not optimised, and the fuzzers' coverage is not counted in it.
+  target_compile_options(${name} PRIVATE -O0)
+  if(TALKMESH_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   set(others "")
   foreach(pair IN ITEMS Threads:threads Audio:audio Device:device System:system)
     string(REPLACE ":" ";" kv ${pair})
