@@ -138,6 +138,44 @@ bool InstalledProgram::next_line(const std::string& line, int seconds) {
     return seen;
 }
 
+std::uintmax_t InstalledProgram::log_size() const {
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(root_.host_path("\\Temp\\Talkmesh.exe.txt"), error);
+    return error ? 0 : size;
+}
+
+bool InstalledProgram::set_log(bool on) {
+    const std::uintmax_t was = log_size();
+    if (!os::reg_write_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", on ? 1 : 0)) {
+        std::cerr << "the Log setting could not be written\n";
+        return false;
+    }
+    if (on) {
+        // A program switching its log on starts the file again at its next line.
+        if (!poll_until([&] { return log_size() < was; }, std::chrono::milliseconds(10), 30)) {
+            std::cerr << "the program did not begin a new log\n";
+            return false;
+        }
+        read_up_to_ = 0;
+        return true;
+    }
+    // The program reads the setting again within 0.2 s; a log quiet for a second has followed.
+    std::uintmax_t last = was;
+    int quiet = 0;
+    const bool stopped = poll_until(
+        [&] {
+            const std::uintmax_t now = log_size();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet >= 10;
+        },
+        std::chrono::milliseconds(100), 30);
+    if (!stopped)
+        std::cerr << "the program's log did not stop\n";
+    return stopped;
+}
+
 std::int64_t InstalledProgram::say_samples(const std::vector<std::uint8_t>& samples) {
     const std::string path = root_.path() + "/said" + std::to_string(++said_) + ".wav";
     std::ofstream(path, std::ios::binary) << voice_test::wave_file(samples);

@@ -49,6 +49,12 @@ public:
     int device_pid() const;
     // Waits for `line` in the log after the last line waited for.
     bool next_line(const std::string& line, int seconds = 60);
+    // Switches the program's log (the "Log" setting, on from the start). Off: waits until the log
+    // stops growing. On: waits until the program begins its new log, which `next_line` then reads
+    // from its start. False, with a message, if the program does not follow.
+    bool set_log(bool on);
+    // The size of the program's log file in bytes (0 if there is none).
+    std::uintmax_t log_size() const;
 
     // Queues the samples on the microphone; the sample position where they end, or -1.
     std::int64_t say_samples(const std::vector<std::uint8_t>& samples);

@@ -232,6 +232,14 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
         return false;
     }
     device_test::devicectl({"sync"});
+    // The states are confirmed by the program's log; a person listening all day has it off, so
+    // the stretches are measured with it off unless SYSTEM_BENCH_LOG asks for it on.
+    const bool log_off = std::getenv("SYSTEM_BENCH_LOG") == nullptr;
+    std::cout << "  (the program's log is " << (log_off ? "off" : "on")
+              << " while measuring; SYSTEM_BENCH_LOG=1 keeps it on)\n";
+    if (log_off && !device.set_log(false))
+        return false;
+    const std::uintmax_t log_before = device.log_size();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::vector<Process> all{
         {"Talkmesh", device.pid(), true}, {"device", device.device_pid()}, {"shell", shell}};
@@ -249,11 +257,21 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
         std::vector<std::uint8_t>(sentences.begin(), sentences.begin() + kRate * 2 * seconds),
         speaking);
 
+    if (log_off) {
+        if (device.log_size() != log_before) {
+            std::cerr << "the program logged while its log was off\n";
+            return false;
+        }
+        if (!device.set_log(true))
+            return false;
+    }
     // Its switch on the Today item turns listening off; the program stays open.
     if (!tap(kMagicSwitch) || !device.next_line("turn_air_recording false\n", 30)) {
         std::cerr << "the Today item's switch did not turn listening off\n";
         return false;
     }
+    if (log_off && !device.set_log(false))
+        return false;
     std::this_thread::sleep_for(std::chrono::seconds(3));
     measure("  open, not listening", all, seconds);
     return true;
