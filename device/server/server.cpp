@@ -197,6 +197,14 @@ void Server::add_ticker(Ticker ticker) {
     tickers_.push_back(TickerEntry{std::move(ticker), std::nullopt});
 }
 
+void Server::watch(int fd, std::function<void()> ready) {
+    watched_[fd] = std::move(ready);
+}
+
+void Server::unwatch(int fd) {
+    watched_.erase(fd);
+}
+
 void Server::run_tickers(Clock::time_point now) {
     for (TickerEntry& t : tickers_)
         t.next = t.ticker(now);
@@ -281,6 +289,9 @@ int Server::run() {
             fds.push_back({p->fd, events, 0});
             order.push_back(id);
         }
+        const std::size_t first_watched = fds.size();
+        for (const auto& [fd, ready] : watched_)
+            fds.push_back({fd, POLLIN, 0});
         int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             // Only the server socket gone ends the device; a passing failure (no memory for the
@@ -337,6 +348,14 @@ int Server::run() {
                         flush(p);
                 }
                 remove_gone_peers();
+            }
+            for (std::size_t i = first_watched; i < fds.size(); ++i) {
+                // A watch may end (or another begin) in an earlier call of this turn.
+                auto found = watched_.find(fds[i].fd);
+                if (fds[i].revents && found != watched_.end()) {
+                    std::function<void()> ready = found->second;
+                    ready();
+                }
             }
         }
         objects_.expire(now);
