@@ -32,6 +32,9 @@ constexpr std::size_t kMaxPendingOutput = 16u << 20;
 // Names longer than the handheld allows are answered with an error, not read without bound.
 constexpr std::uint32_t kMaxNameOnWire = 32767;
 constexpr auto kRootCheckInterval = std::chrono::seconds(5);
+// The root's check is made at a turn the loop takes anyway when one comes this soon after it is
+// due, so it costs no wake-up of its own while programs keep the device busy.
+constexpr auto kRootCheckLatest = std::chrono::seconds(1);
 // How long new connections wait when the device has no descriptors left to take them.
 constexpr auto kAcceptPause = std::chrono::milliseconds(250);
 // How long the loop rests after a failed poll before it polls again.
@@ -233,7 +236,7 @@ std::vector<PeerInfo> Server::peers() const {
 }
 
 int Server::poll_timeout(Clock::time_point now) const {
-    Clock::time_point wake = next_root_check_;
+    Clock::time_point wake = next_root_check_ + kRootCheckLatest;
     if (auto deadline = objects_.next_deadline(); deadline && *deadline < wake)
         wake = *deadline;
     if (!config_.stay && peers_.empty() && idle_since_ + config_.idle_limit < wake)
