@@ -33,8 +33,8 @@ endfunction()
 # Most of a file's compile time goes to the headers every file of its target includes, so the
 # project's own libraries and programs compile as unity units of a few files each. A file whose
 # file-local names meet another file's in one unit is listed with SKIP_UNITY_BUILD_INCLUSION in
-# its folder's CMakeLists.txt and compiles alone, and so does a file with a using-directive at
-# file scope, which would change what the names of the files after it mean.
+# its folder's CMakeLists.txt and compiles alone; so does, found here, a file with a using-directive
+# at file scope, which would change what the names of the files after it mean.
 option(TALKMESH_UNITY "Compile the project's libraries and programs as unity units" ON)
 
 function(talkmesh_defaults target)
@@ -43,9 +43,18 @@ function(talkmesh_defaults target)
 endfunction()
 
 function(talkmesh_unity target)
-  if(TALKMESH_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(NOT TALKMESH_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    file(STRINGS ${path} directives REGEX "^using namespace")
+    if(directives)
+      set_source_files_properties(${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # A static library of the system's own code.
@@ -83,6 +92,12 @@ function(talkmesh_test_program name)
   set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:platform>")
   if(TALKMESH_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  # A test's own code is light to run and heavy to compile (each case's macros expand to much
+  # code): it is not optimised, and the fuzzers' coverage is not counted in it.
+  target_compile_options(${name} PRIVATE -O0)
+  if(TALKMESH_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
   set(others "")
   foreach(pair IN ITEMS Threads:threads Audio:audio Device:device System:system)
