@@ -16,8 +16,9 @@ namespace today {
 
 namespace {
 
-constexpr double kSlowSeconds = 2.0;
 constexpr double kFastSeconds = 0.2;
+// The running probe comes every tenth refresh (two seconds): one timer, one wake-up.
+constexpr int kRefreshesPerProbe = 10;
 // The point (1, 1): where the Today screen taps an item it selected itself.
 constexpr LPARAM kActionPoint = 0x00010001;
 
@@ -143,19 +144,16 @@ TodayForm::TodayForm(std::unique_ptr<FormTodayImpl> impl, ui::Properties* proper
     : TodayFormBase(std::move(impl), properties), btn_program_(this, u"btnProgram", 0),
       chk_magic_(this, u"chkMagic", 0), chk_recognize_(this, u"chkRecognize", 0),
       frm_program_(this, u"frmProgram", 0), frm_magic_(this, u"frmMagic", 0) {
-    slow_timer_ = set_timer(kSlowSeconds);
     fast_timer_ = set_timer(kFastSeconds);
 }
 
 TodayForm::~TodayForm() {
-    kill_timer(slow_timer_);
     kill_timer(fast_timer_);
 }
 
 void TodayForm::on_window_destroyed() {
-    kill_timer(slow_timer_);
     kill_timer(fast_timer_);
-    slow_timer_ = fast_timer_ = 0;
+    fast_timer_ = 0;
 }
 
 bool TodayForm::on_clicked(ui::Control* sender, const ui::PenClick&) {
@@ -189,10 +187,11 @@ bool TodayForm::on_key_down(ui::KeyCode key) {
 }
 
 void TodayForm::on_timer_message(int timer_id) {
-    if (timer_id == slow_timer_) {
-        probe_running();
-        refresh_state();
-    } else if (timer_id == fast_timer_) {
+    if (timer_id == fast_timer_) {
+        if (++refreshes_since_probe_ >= kRefreshesPerProbe) {
+            refreshes_since_probe_ = 0;
+            probe_running();
+        }
         refresh_state();
     } else {
         TodayFormBase::on_timer_message(timer_id);
@@ -200,19 +199,19 @@ void TodayForm::on_timer_message(int timer_id) {
 }
 
 // The main program holds its marker open for writing while it runs, so an open for writing fails
-// then. The marker is only opened, never created or truncated: a main program starting meanwhile
-// must find its marker as it left it.
+// then; a missing marker means it does not run. The marker is only opened, never created or
+// truncated: a main program starting meanwhile must find its marker as it left it.
 void TodayForm::probe_running() {
-    std::u16string path = os::join_path(install_folder(), u"running");
-    if (!os::FileInfo(path).exists()) {
+    const std::u16string path = os::expand_path(os::join_path(install_folder(), u"running"));
+    HANDLE marker = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (marker != INVALID_HANDLE_VALUE) {
+        CloseHandle(marker);
         main_running_ = false;
         return;
     }
-    HANDLE marker = CreateFileW(os::expand_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    main_running_ = marker == INVALID_HANDLE_VALUE;
-    if (marker != INVALID_HANDLE_VALUE)
-        CloseHandle(marker);
+    const DWORD error = GetLastError();
+    main_running_ = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 ui::Colour TodayForm::today_text_color() const {

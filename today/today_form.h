@@ -46,7 +46,7 @@ public:
     // The window is gone: no timer runs on it any more.
     void on_window_destroyed();
 
-    // The running probe, then the state refresh, as the timers run them.
+    // The running probe (every tenth refresh), then the state refresh, as the timer runs them.
     void probe_running();
     void refresh_state();
 
@@ -76,8 +76,8 @@ private:
     bool recording_shown_ = false;
     bool magic_shown_ = false;
     std::optional<Settings> settings_; // as last read under the settings lock
-    int slow_timer_ = 0;
     int fast_timer_ = 0;
+    int refreshes_since_probe_ = 0;
 };
 
 } // namespace today

@@ -222,9 +222,11 @@ void AudioService::serve() {
         }
         ::poll(fds.data(), fds.size(), timeout);
         std::lock_guard<std::mutex> guard(lock_);
-        std::uint64_t drained;
-        while (::read(wake_fd_, &drained, sizeof drained) > 0)
-            ;
+        // One read empties the event counter; it is read only when it was woken.
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t drained;
+            [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &drained, sizeof drained);
+        }
         std::map<int, Stream*> by_fd;
         for (auto& s : streams_)
             by_fd[s->fd] = s.get();

@@ -75,7 +75,8 @@ bool answer_escape(const std::string& program, wire::Reader& request, wire::Writ
     return true;
 }
 
-bool answer_idle_reset(const std::string&, wire::Reader& request, wire::Writer&, int&) {
+// Posted by the program, which waits for no reply.
+bool take_idle_reset(PeerId, const wire::Header&, wire::Reader& request) {
     if (!request.done())
         return false;
     ++g_power.idle_resets;
@@ -163,7 +164,7 @@ void add_power_service(Server& server, DeviceLog& log) {
     g_power.log = &log;
     server.add_request_handler(power_wire::kPowerStatus, &answer_status);
     server.add_request_handler(power_wire::kDisplayEscape, &answer_escape);
-    server.add_request_handler(power_wire::kIdleReset, &answer_idle_reset);
+    server.add_peer_frame_handler(power_wire::kIdleReset, &take_idle_reset);
 }
 
 void add_power_verbs() {

@@ -32,6 +32,9 @@ constexpr std::size_t kMaxPendingOutput = 16u << 20;
 // Names longer than the handheld allows are answered with an error, not read without bound.
 constexpr std::uint32_t kMaxNameOnWire = 32767;
 constexpr auto kRootCheckInterval = std::chrono::seconds(5);
+// The root's check is made at a turn the loop takes anyway when one comes this soon after it is
+// due, so it costs no wake-up of its own while programs keep the device busy.
+constexpr auto kRootCheckLatest = std::chrono::seconds(1);
 // How long new connections wait when the device has no descriptors left to take them.
 constexpr auto kAcceptPause = std::chrono::milliseconds(250);
 // How long the loop rests after a failed poll before it polls again.
@@ -197,6 +200,14 @@ void Server::add_ticker(Ticker ticker) {
     tickers_.push_back(TickerEntry{std::move(ticker), std::nullopt});
 }
 
+void Server::watch(int fd, std::function<void()> ready) {
+    watched_[fd] = std::move(ready);
+}
+
+void Server::unwatch(int fd) {
+    watched_.erase(fd);
+}
+
 void Server::run_tickers(Clock::time_point now) {
     for (TickerEntry& t : tickers_)
         t.next = t.ticker(now);
@@ -225,7 +236,7 @@ std::vector<PeerInfo> Server::peers() const {
 }
 
 int Server::poll_timeout(Clock::time_point now) const {
-    Clock::time_point wake = next_root_check_;
+    Clock::time_point wake = next_root_check_ + kRootCheckLatest;
     if (auto deadline = objects_.next_deadline(); deadline && *deadline < wake)
         wake = *deadline;
     if (!config_.stay && peers_.empty() && idle_since_ + config_.idle_limit < wake)
@@ -281,6 +292,9 @@ int Server::run() {
             fds.push_back({p->fd, events, 0});
             order.push_back(id);
         }
+        const std::size_t first_watched = fds.size();
+        for (const auto& [fd, ready] : watched_)
+            fds.push_back({fd, POLLIN, 0});
         int ready = ::poll(fds.data(), fds.size(), poll_timeout(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             // Only the server socket gone ends the device; a passing failure (no memory for the
@@ -337,6 +351,14 @@ int Server::run() {
                         flush(p);
                 }
                 remove_gone_peers();
+            }
+            for (std::size_t i = first_watched; i < fds.size(); ++i) {
+                // A watch may end (or another begin) in an earlier call of this turn.
+                auto found = watched_.find(fds[i].fd);
+                if (fds[i].revents && found != watched_.end()) {
+                    std::function<void()> ready = found->second;
+                    ready();
+                }
             }
         }
         objects_.expire(now);

@@ -94,6 +94,10 @@ public:
     void add_peer_gone_hook(std::function<void(PeerId)> hook);
     // Before the server runs.
     void add_ticker(Ticker ticker);
+    // Wakes the loop whenever `fd` can be read and calls `ready` in that turn, before the
+    // tickers run; until unwatch. The caller keeps the descriptor.
+    void watch(int fd, std::function<void()> ready);
+    void unwatch(int fd);
     // The process of a connected program; 0 when it is gone.
     pid_t peer_pid(PeerId peer) const;
     // The handheld path a connected program of this process gave when it greeted the device.
@@ -178,6 +182,7 @@ private:
         std::optional<Clock::time_point> next;
     };
     std::vector<TickerEntry> tickers_;
+    std::map<int, std::function<void()>> watched_;
     PeerId current_peer_ = 0;
     PeerId next_peer_ = 1;
     Clock::time_point started_;

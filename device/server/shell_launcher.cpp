@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -87,7 +88,29 @@ bool ShellLauncher::spawn(bool startup) {
     }
     started_at_ = Clock::now();
     log_.line("the shell started as process " + std::to_string(pid_));
+    watch_exit();
     return true;
+}
+
+ShellLauncher::~ShellLauncher() {
+    if (exit_fd_ >= 0)
+        ::close(exit_fd_);
+}
+
+void ShellLauncher::watch_exit() {
+    stop_watching_exit();
+    exit_fd_ = int(::syscall(SYS_pidfd_open, pid_, 0));
+    if (exit_fd_ >= 0)
+        server_->watch(exit_fd_, [this] { exit_seen_ = true; });
+}
+
+void ShellLauncher::stop_watching_exit() {
+    if (exit_fd_ >= 0) {
+        server_->unwatch(exit_fd_);
+        ::close(exit_fd_);
+        exit_fd_ = -1;
+    }
+    exit_seen_ = false;
 }
 
 bool ShellLauncher::start(Server& server) {
@@ -124,8 +147,10 @@ void ShellLauncher::end_programs() {
 
 std::optional<Clock::time_point> ShellLauncher::tick(Clock::time_point now) {
     int status = 0;
-    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+    const bool look = exit_fd_ < 0 || exit_seen_;
+    if (pid_ > 0 && look && ::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = 0;
+        stop_watching_exit();
         if (reset_done_ || server_->stopping()) {
             log_.line("the shell ended " + ending_of(status));
         } else {
@@ -139,6 +164,10 @@ std::optional<Clock::time_point> ShellLauncher::tick(Clock::time_point now) {
                 restart_at_ = now + kRestartDelay;
             }
         }
+    }
+    if (exit_seen_) {
+        // Its descriptor said it ended, yet it could not be collected: look every second.
+        stop_watching_exit();
     }
     if (restart_at_ && now >= *restart_at_) {
         restart_at_.reset();
@@ -158,6 +187,7 @@ std::optional<Clock::time_point> ShellLauncher::tick(Clock::time_point now) {
             }
             log_.line("soft reset: the shell is ended");
             pid_ = 0;
+            stop_watching_exit();
         }
         reset_deadline_.reset();
         quick_ends_ = 0;
@@ -167,7 +197,7 @@ std::optional<Clock::time_point> ShellLauncher::tick(Clock::time_point now) {
         done(started);
     }
     std::optional<Clock::time_point> next;
-    if (pid_ > 0)
+    if (pid_ > 0 && exit_fd_ < 0)
         next = now + std::chrono::seconds(1);
     if (restart_at_ && (!next || *restart_at_ < *next))
         next = restart_at_;

@@ -18,6 +18,9 @@ class ShellLauncher {
 public:
     ShellLauncher(std::string root, std::string log_path, DeviceLog& log)
         : root_(std::move(root)), log_path_(std::move(log_path)), log_(log) {}
+    ~ShellLauncher();
+    ShellLauncher(const ShellLauncher&) = delete;
+    ShellLauncher& operator=(const ShellLauncher&) = delete;
     // Starts the shell with its startup folder and keeps it running; false (logged) when it
     // cannot start.
     bool start(Server& server);
@@ -29,6 +32,8 @@ public:
 private:
     bool spawn(bool startup);
     std::optional<Clock::time_point> tick(Clock::time_point now);
+    void watch_exit();
+    void stop_watching_exit();
     void end_programs();
 
     std::string root_;
@@ -36,6 +41,10 @@ private:
     DeviceLog& log_;
     Server* server_ = nullptr;
     pid_t pid_ = 0;
+    // The shell's process descriptor, readable once it ended, so the loop wakes for its end
+    // instead of looking every second; -1 without one (then it looks).
+    int exit_fd_ = -1;
+    bool exit_seen_ = false;
     Clock::time_point started_at_{};
     int quick_ends_ = 0;
     std::optional<Clock::time_point> restart_at_;

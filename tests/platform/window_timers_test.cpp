@@ -120,6 +120,26 @@ TEST_F(WindowTimers, TimersOfADestroyedWindowGoWithIt) {
     EXPECT_EQ(SetTimer(w, 1, 10, nullptr), 0u);
 }
 
+// On the real clock: a timer waits for another due soon after it (within an eighth of its
+// interval), so both come in one wake-up; one due much later keeps its own time.
+TEST_F(WindowTimers, TimersDueCloseTogetherComeInOneWakeUpAndNeverEarly) {
+    PlatformTest_UseRealClock();
+    HWND w = make(0);
+    const DWORD set = GetTickCount();
+    SetTimer(w, 1, 800, nullptr);   // may wait 100 ms
+    SetTimer(w, 2, 880, nullptr);   // due 80 ms after the first
+    SetTimer(w, 3, 60000, nullptr); // never joins them
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, UINT(WM_TIMER));
+    EXPECT_EQ(m.wParam, WPARAM(1));
+    EXPECT_GE(GetTickCount() - set, 880u) << "the first timer waited for the second";
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "the second is due already";
+    EXPECT_EQ(m.message, UINT(WM_TIMER));
+    EXPECT_EQ(m.wParam, WPARAM(2));
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
 using WindowTimersThreads = WindowFixture;
 
 TEST_F(WindowTimersThreads, TestClockWakesABlockedGetMessage) {

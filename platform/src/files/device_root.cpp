@@ -48,25 +48,58 @@ bool is_forbidden_char(char16_t c) {
            c == u'*';
 }
 
+// The root as last worked out and the variable it came from. Every registry and file call asks
+// for the root: reading the variable again is cheap, trimming and looking the root up in the set
+// of prepared ones is not.
+struct RootCache {
+    std::mutex lock;
+    std::set<std::string> prepared;
+    bool from_device = false;
+    std::string source;
+    std::string root;
+    std::string private_dir;
+};
+
+RootCache& root_cache() {
+    // Never destroyed: calls made while the process ends still find it.
+    static auto* cache = new RootCache;
+    return *cache;
+}
+
+// The cache's root for the variables as they are now, worked out again when they changed.
+template <class Take>
+auto with_root(Take take) {
+    const char* device = std::getenv("TALKMESH_DEVICE");
+    const bool from_device = device && *device;
+    const char* home = from_device ? nullptr : std::getenv("HOME");
+    const char* source = from_device ? device : home ? home : "";
+    RootCache& cache = root_cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.root.empty() || cache.from_device != from_device || cache.source != source) {
+        std::string root = raw_root();
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (cache.prepared.insert(root).second) {
+            make_dirs(root);
+            for (const char* folder : kStandardFolders)
+                make_dirs(root + "/" + folder);
+        }
+        cache.from_device = from_device;
+        cache.source = source;
+        cache.root = root;
+        cache.private_dir = root + "/" + kPrivateFolder;
+    }
+    return take(cache);
+}
+
 } // namespace
 
 std::string device_root() {
-    static std::mutex lock;
-    static std::set<std::string> prepared;
-    std::string root = raw_root();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    std::lock_guard<std::mutex> guard(lock);
-    if (prepared.insert(root).second) {
-        make_dirs(root);
-        for (const char* folder : kStandardFolders)
-            make_dirs(root + "/" + folder);
-    }
-    return root;
+    return with_root([](const RootCache& cache) { return cache.root; });
 }
 
 std::string device_private_dir() {
-    return device_root() + "/" + kPrivateFolder;
+    return with_root([](const RootCache& cache) { return cache.private_dir; });
 }
 
 bool names_equal(std::u16string_view a, std::u16string_view b) {

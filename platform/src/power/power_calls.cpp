@@ -134,8 +134,11 @@ void SystemIdleTimerReset() {
             due = true;
         }
     }
-    if (due)
-        power::ask(power_wire::kIdleReset, nullptr, [](wire::Reader&) {});
+    if (due) {
+        // Nothing comes back: the program goes on at once, and nothing wakes it for a reply.
+        wire::Writer frame(power_wire::kIdleReset, 0);
+        c->post(frame);
+    }
     platform::device::release_connection();
 }
 

@@ -5,7 +5,7 @@
 //   display_escape: escape u32, argument u32 (the power state to set for SETPOWERMANAGEMENT,
 //                   the escape asked about for QUERYESCSUPPORT, else 0) -> result i32 (> 0 done
 //                   or supported, 0 unsupported, < 0 refused), power state u32.
-//   idle_reset: (nothing) -> (nothing).
+//   idle_reset: (nothing), posted: the device sends no reply.
 #include <cstdint>
 
 namespace platform::power_wire {

@@ -198,6 +198,11 @@ void wake_queue(Queue& queue);
 // Every thread of the process that has windows waits for input, and nothing is queued, due or
 // left to paint.
 bool process_idle_locked();
+// When the thread of `queue` must wake for its timers (nothing without timers). A timer may wait
+// a little past its due time (an eighth of its interval, at most 250 ms) for others due soon
+// after it, so that timers set apart expire in one wake-up and then stay together. On the test
+// clock every timer wakes at its due time.
+std::optional<std::uint64_t> timer_wake_locked(const Queue& queue);
 
 // ---- helpers, without the lock ----
 // Calls the window's procedure on this thread.

@@ -59,7 +59,7 @@ bool process_idle_locked() {
         if (!queue->sent.empty() || !queue->posted.empty() || !queue->input.empty() ||
             queue->quit || paint_pending_locked(*queue))
             return false;
-        if (!queue->timers.empty() && queue->timers.begin()->due <= now)
+        if (auto wake = timer_wake_locked(*queue); wake && *wake <= now)
             return false;
         if (window_threads.count(thread) && !queue->waiting && !blocked_in_wait_locked(thread))
             return false;

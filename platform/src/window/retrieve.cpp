@@ -142,9 +142,7 @@ int retrieve(MSG* out, HWND filter, UINT first, UINT last, UINT flags, bool wait
         }
         if (!wait)
             return 2;
-        wait_for_change_locked(lock, queue,
-                               queue.timers.empty() ? std::nullopt
-                                                    : std::optional(queue.timers.begin()->due));
+        wait_for_change_locked(lock, queue, timer_wake_locked(queue));
     }
 }
 

@@ -10,13 +10,36 @@ namespace platform::window {
 namespace {
 
 constexpr UINT kLongestInterval = 0x7FFFFFFF;
+constexpr std::uint64_t kLongestDelayMs = 250;
 
 std::set<Timer>::iterator find_timer(Queue& queue, HWND hwnd, UINT_PTR id) {
     return std::find_if(queue.timers.begin(), queue.timers.end(),
                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
 }
 
+// How long a timer may wait past its due time for another one.
+std::uint64_t allowed_delay(const Timer& timer) {
+    return std::min<std::uint64_t>(timer.interval / 8, kLongestDelayMs);
+}
+
 } // namespace
+
+std::optional<std::uint64_t> timer_wake_locked(const Queue& queue) {
+    if (queue.timers.empty())
+        return std::nullopt;
+    auto it = queue.timers.begin();
+    std::uint64_t wake = it->due;
+    if (test_clock_active())
+        return wake;
+    // Each timer taken in keeps every earlier one within its allowed delay.
+    std::uint64_t latest = it->due + allowed_delay(*it);
+    for (++it; it != queue.timers.end() && it->due <= latest; ++it) {
+        wake = it->due;
+        latest = std::min(latest, it->due + allowed_delay(*it));
+    }
+    return wake;
+}
+
 } // namespace platform::window
 
 using namespace platform::window;
