@@ -40,7 +40,9 @@ protected:
     // The word spoken once the page records, as the prepared root's words were: the recording
     // drops its first moments.
     void train_by_voice(const std::string& text) {
-        ASSERT_TRUE(next_line("recorder good start\n")) << "the page does not record";
+        // The listener's own recorder starts again after each word trained: only the page's
+        // recording, started by Record, takes the word.
+        ASSERT_NO_FATAL_FAILURE(wait_until_page_records("Record started no recording"));
         say_samples(voice_test::in_window(spoken(text), 8820, 48510));
     }
 
