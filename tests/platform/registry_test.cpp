@@ -725,6 +725,23 @@ TEST_F(RegistryApiDamage, EmptyFileBecomesANewRegistry) {
     EXPECT_EQ(read_value(key, u"Log"), (Value{REG_DWORD, dword(1)}));
 }
 
+// The usual way to replace a file whole: the database keeps its name throughout, yet the next call
+// meets the new file, not the connection this thread had open on the old one.
+TEST_F(RegistryApiDamage, DatabaseRenamedOverIsNoticedAtTheNextCall) {
+    ASSERT_EQ(write_dword(HKEY_CURRENT_USER, u"Log", 1), ERROR_SUCCESS);
+    ASSERT_EQ(read_value(HKEY_CURRENT_USER, u"Log"), (Value{REG_DWORD, dword(1)}));
+    // A page long, so that it is no empty database.
+    const std::string content(4096, 'Z');
+    std::ofstream(database() + ".new", std::ios::binary) << content;
+    std::filesystem::rename(database() + ".new", database());
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(database() + suffix);
+
+    EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, u"Log", nullptr, nullptr, nullptr, nullptr),
+              ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(read_file(database()), content);
+}
+
 // ---- several writers at once ----
 
 constexpr int kWriters = 4;

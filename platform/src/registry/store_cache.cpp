@@ -3,9 +3,12 @@
 #include "../files/device_root.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform::registry {
@@ -14,10 +17,32 @@ namespace {
 // Enough for a program's one registry; tests that switch device roots push old ones out.
 constexpr std::size_t kMaxCachedStores = 4;
 
+// A path-only descriptor of the database file: it tells whether the file still has a name
+// without walking the path again. Being path-only, closing it never drops the file locks the
+// process's connections hold.
+class FileWatch {
+public:
+    explicit FileWatch(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_CLOEXEC)) {}
+    ~FileWatch() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileWatch(FileWatch&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileWatch& operator=(FileWatch&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 struct Entry {
     std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
+    // The file the connection was opened on; it is no longer at `path` once it has no name left
+    // (removed, or another file renamed over it).
+    FileWatch file;
     std::unique_ptr<Store> store;
 };
 
@@ -50,8 +75,7 @@ void forget_after_fork() {
 
 bool still_same_file(const Entry& entry) {
     struct stat st;
-    return stat(entry.path.c_str(), &st) == 0 && st.st_dev == entry.device &&
-           st.st_ino == entry.inode;
+    return fstat(entry.file.fd(), &st) == 0 && st.st_nlink > 0;
 }
 
 } // namespace
@@ -83,10 +107,10 @@ StoreLease lease_store(const std::string& path, bool check_file, LONG& error) {
     std::unique_ptr<Store> store = Store::open(path, error);
     if (!store)
         return StoreLease();
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    FileWatch file(path);
+    if (file.fd() < 0)
         return StoreLease(std::move(store));
-    entries.insert(entries.begin(), Entry{path, st.st_dev, st.st_ino, std::move(store)});
+    entries.insert(entries.begin(), Entry{path, std::move(file), std::move(store)});
     if (entries.size() > kMaxCachedStores)
         entries.pop_back();
     return StoreLease(entries.front().store.get());

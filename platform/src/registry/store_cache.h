@@ -30,7 +30,7 @@ private:
 };
 
 // The store of the database at `path`; empty with `error` set when it cannot be opened. With
-// `check_file`, a cached connection is first checked against the file now at `path` (one stat).
+// `check_file`, a cached connection is first checked to be still on the file named `path`.
 StoreLease lease_store(const std::string& path, bool check_file, LONG& error);
 
 } // namespace platform::registry
