@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,45 @@ TEST(RegistryDamagedRows, NamesOfOddLengthOrAnyBytesEnumerateWithinTheirBuffers)
         ASSERT_LT(i, 10u);
         EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_MORE_DATA) << result;
         EXPECT_EQ(name[63], u'!');
+    }
+    RegCloseKey(key);
+}
+
+// A writer killed between starting a write and counting it leaves its write under way in the
+// shared count for good; from then on no program trusts what it remembers, so each write of
+// that writer's kind shows at the next read.
+TEST(RegistryChangeCount, WriteLeftUnderWayMakesEveryReadAskTheDatabase) {
+    test_support::TempDeviceRoot root;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Counted", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const auto read = [&] {
+        DWORD type = 0, value = 0, size = sizeof value;
+        EXPECT_EQ(
+            RegQueryValueExW(key, u"V", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+        return value;
+    };
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read(), 1u);
+    EXPECT_EQ(read(), 1u);
+
+    {
+        std::fstream changes(root.path() + "/.talkmesh/registry.db-changes",
+                             std::ios::in | std::ios::out | std::ios::binary);
+        const std::uint64_t under_way = 1;
+        changes.seekp(sizeof(std::uint64_t));
+        changes.write(reinterpret_cast<const char*>(&under_way), sizeof under_way);
+        ASSERT_TRUE(changes.good());
+    }
+    for (const DWORD value : {7u, 9u}) {
+        char sql[64];
+        std::snprintf(sql, sizeof sql, "UPDATE vals SET data = x'%02X000000';", unsigned(value));
+        platform_test::run_damaging_sql(root.path() + "/.talkmesh/registry.db", sql);
+        EXPECT_EQ(read(), value);
     }
     RegCloseKey(key);
 }

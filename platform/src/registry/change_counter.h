@@ -1,7 +1,9 @@
 #pragma once
-// A count of the registry's changes, shared in memory by every program of the device. Each write
-// bumps it after its commit, so a program that finds it where it last saw it knows that nothing
-// it remembers is stale without asking the database.
+// A count of the registry's changes, shared in memory by every program of the device, and beside
+// it the number of writes under way. A write is counted as under way before it starts and the
+// count is bumped after its commit, so a program that finds no write under way and the count
+// where it last saw it knows that nothing it remembers is stale without asking the database. A
+// writer that dies mid-way leaves its write under way for good: programs then always ask.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,12 +18,16 @@ public:
     ChangeCounter(const ChangeCounter&) = delete;
     ChangeCounter& operator=(const ChangeCounter&) = delete;
 
-    // The count, or nothing when the counter is unavailable.
-    std::optional<std::uint64_t> value() const;
-    void bump();
+    // The count while no write is under way; nothing during a write or when the counter is
+    // unavailable.
+    std::optional<std::uint64_t> settled_value() const;
+    // Around every write, whether it commits or not.
+    void begin_write();
+    void end_write();
 
 private:
-    std::uint64_t* count_ = nullptr;
+    // [0] the count of changes, [1] the writes under way.
+    std::uint64_t* words_ = nullptr;
 };
 
 } // namespace platform::registry

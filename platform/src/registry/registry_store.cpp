@@ -1,6 +1,5 @@
 #include "registry_store.h"
 
-#include "../kernel/clock.h"
 #include "../sqlite/write_ahead_log.h"
 #include "platform/errors.h"
 
@@ -233,14 +232,12 @@ LONG Store::failure(int code) {
 
 bool Store::memo_holds() {
     // The shared count is taken before the database is asked, so a write committed meanwhile
-    // shows at the next read. It is trusted for a second at a time: a writer that died between
-    // its commit and its bump is noticed then.
-    const std::optional<std::uint64_t> changes = changes_ ? changes_->value() : std::nullopt;
-    const std::uint64_t now = now_ms();
-    if (changes && memo_version_ >= 0 && memo_changes_ == changes && now - memo_checked_ms_ < 1000)
+    // shows at the next read. While a write is under way there is no count to trust.
+    const std::optional<std::uint64_t> changes =
+        changes_ ? changes_->settled_value() : std::nullopt;
+    if (changes && memo_version_ >= 0 && memo_changes_ == changes)
         return true;
     memo_changes_ = changes;
-    memo_checked_ms_ = now;
     Run run(data_version_);
     const int rc = run.step();
     const std::int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(run.get(), 0) : -1;
@@ -257,9 +254,14 @@ bool Store::may_remember() const {
     return memo_version_ >= 0 && memo_keys_.size() + memo_values_.size() < kMaxRemembered;
 }
 
-void Store::count_change() {
+Store::WriteUnderWay::WriteUnderWay(ChangeCounter* changes) : changes_(changes) {
     if (changes_)
-        changes_->bump();
+        changes_->begin_write();
+}
+
+Store::WriteUnderWay::~WriteUnderWay() {
+    if (changes_)
+        changes_->end_write();
 }
 
 void Store::forget_reads() {
@@ -359,16 +361,15 @@ LONG Store::find_key(KeyId base, const std::vector<Name>& names, KeyId& found) {
 template <class Body>
 LONG Store::write_transaction(Body&& body) {
     forget_reads();
+    WriteUnderWay under_way(changes_.get());
     int rc = Run(begin_).step();
     if (rc != SQLITE_DONE)
         return failure(rc);
     LONG result = body();
     if (result == ERROR_SUCCESS) {
         rc = Run(commit_).step();
-        if (rc == SQLITE_DONE) {
-            count_change();
+        if (rc == SQLITE_DONE)
             return ERROR_SUCCESS;
-        }
         result = failure(rc);
     }
     Run(rollback_).step();
@@ -457,6 +458,7 @@ LONG Store::read_value(KeyId key, const Name& name, ValueRead& read) {
 
 LONG Store::write_value(KeyId key, const Name& name, DWORD type, const BYTE* data, DWORD size) {
     forget_reads();
+    WriteUnderWay under_way(changes_.get());
     Run run(put_value_);
     int rc = run.integer(1, key)
                  .name(2, name.text)
@@ -466,17 +468,16 @@ LONG Store::write_value(KeyId key, const Name& name, DWORD type, const BYTE* dat
                  .step();
     if (rc != SQLITE_DONE)
         return failure(rc);
-    count_change();
     return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 LONG Store::delete_value(KeyId key, const Name& name) {
     forget_reads();
+    WriteUnderWay under_way(changes_.get());
     Run run(delete_value_);
     int rc = run.integer(1, key).name(2, name.folded).step();
     if (rc != SQLITE_DONE)
         return failure(rc);
-    count_change();
     return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : missing_key_or(key, ERROR_FILE_NOT_FOUND);
 }
 

@@ -89,8 +89,8 @@ private:
 
     // Reads remembered while the database stays the same, so that a value read on every call
     // (the log switch) costs one check: "PRAGMA data_version" tells of commits by other
-    // connections, and this connection's own writes forget everything. While the shared count
-    // of changes stays put, not even that check is made.
+    // connections, and this connection's own writes forget everything. While no write is under
+    // way and the shared count of changes stays put, not even that check is made.
     struct RememberedValue {
         LONG result = ERROR_SUCCESS; // or ERROR_FILE_NOT_FOUND: the key holds no such value
         DWORD type = 0;
@@ -102,8 +102,18 @@ private:
     // Whether a read may be remembered now (the check succeeded and there is room).
     bool may_remember() const;
     void forget_reads();
-    // Tells every program, after a commit, that what it remembers may be stale.
-    void count_change();
+    // Tells every program, from before a write starts until after it ended, that what it
+    // remembers may be stale.
+    class WriteUnderWay {
+    public:
+        explicit WriteUnderWay(ChangeCounter* changes);
+        ~WriteUnderWay();
+        WriteUnderWay(const WriteUnderWay&) = delete;
+        WriteUnderWay& operator=(const WriteUnderWay&) = delete;
+
+    private:
+        ChangeCounter* changes_;
+    };
 
     sqlite3* db_;
     bool broken_ = false;
@@ -127,7 +137,6 @@ private:
     // The programs' shared count of changes when the database last confirmed what is remembered.
     std::unique_ptr<ChangeCounter> changes_;
     std::optional<std::uint64_t> memo_changes_;
-    std::uint64_t memo_checked_ms_ = 0;
     std::map<MemoKey, KeyId> memo_keys_;             // base and folded path -> key
     std::map<MemoKey, RememberedValue> memo_values_; // key and folded name -> value
 };
