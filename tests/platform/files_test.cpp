@@ -119,6 +119,28 @@ TEST_F(FilePaths, LookupIgnoresCaseAndTakesBothSeparators) {
     }
 }
 
+// The host may hold names the handheld would take as one (written behind its back): the entry
+// in the case given wins at every step, else the first in byte order.
+TEST_F(FilePaths, TwinsInAnotherCaseLeaveTheExactNameItsOwnEntry) {
+    write_host("\\Temp\\Box\\Note.txt", "Box Note");
+    write_host("\\Temp\\Box\\note.txt", "Box note");
+    write_host("\\Temp\\box\\Note.txt", "box Note");
+    const struct {
+        const char16_t* path;
+        const char* content;
+    } cases[] = {
+        {u"\\Temp\\Box\\Note.txt", "Box Note"}, {u"\\Temp\\Box\\note.txt", "Box note"},
+        {u"\\Temp\\box\\Note.txt", "box Note"}, {u"\\Temp\\box\\note.txt", "box Note"},
+        {u"\\Temp\\BOX\\NOTE.TXT", "Box Note"}, {u"\\temp\\box\\NOTE.TXT", "box Note"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ascii(c.path));
+        Handle file(open(c.path, R, SR, OPEN_EXISTING));
+        ASSERT_TRUE(file.valid());
+        EXPECT_EQ(read_text(file.get()), c.content);
+    }
+}
+
 TEST_F(FilePaths, NewNamesKeepTheCaseGivenInsideFoldersFoundInAnyCase) {
     ASSERT_TRUE(CreateDirectoryW(u"\\my documents\\Voice Tags", nullptr));
     Handle created(open(u"\\MY DOCUMENTS\\voice tags\\Call Home.wav", W, 0, CREATE_NEW));

@@ -148,12 +148,42 @@ static bool refused_name(std::u16string_view component) {
     return false;
 }
 
+// The mapping of a path whose every name the handheld allows and whose folders all exist in the
+// case given: the lookup below takes the exact match first at each step, so these folders are the
+// ones it would enter, found here in one walk. Only the last name is looked up as below. Nothing
+// for any other path.
+static std::optional<HostPath> map_in_exact_folders(std::u16string_view handheld,
+                                                    const std::string& root) {
+    std::string relative;
+    for (std::size_t i = 0; i <= handheld.size();) {
+        std::size_t j = i;
+        while (j < handheld.size() && handheld[j] != u'\\' && handheld[j] != u'/')
+            ++j;
+        std::u16string_view component = handheld.substr(i, j - i);
+        i = j + 1;
+        if (component.empty())
+            continue;
+        if (refused_name(component) || (relative.empty() && names_equal(component, u".talkmesh")))
+            return std::nullopt;
+        relative += (relative.empty() ? "" : "/") + to_utf8(component);
+    }
+    BeneathEntry last;
+    if (relative.empty() || !open_parent_beneath(relative, last))
+        return std::nullopt;
+    const std::optional<std::string> entry = find_entry(last.folder.get(), last.name);
+    if (entry)
+        relative.replace(relative.size() - last.name.size(), last.name.size(), *entry);
+    return HostPath{root + "/" + relative, relative, true, entry.has_value()};
+}
+
 std::optional<HostPath> map_path(std::u16string_view handheld) {
     if (handheld.size() >= MAX_PATH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
     const std::string root = device_root();
+    if (std::optional<HostPath> mapped = map_in_exact_folders(handheld, root))
+        return mapped;
     std::string relative;
     UniqueFd folder(open_beneath("", O_PATH | O_DIRECTORY));
     bool exists = folder.get() >= 0;
