@@ -14,6 +14,7 @@ using Dialog = DialogFixture;
 
 constexpr WORD kButton = 0x0080;
 constexpr WORD kStatic = 0x0082;
+constexpr WORD kEditItem = 0x0081;
 constexpr DWORD kItem = WS_CHILD | WS_VISIBLE;
 
 std::vector<std::string> g_said;
@@ -130,6 +131,49 @@ TEST_F(Dialog, OpensFullScreenWithDoneOverItsDisabledOwnerAndItemsInDialogUnits)
     g_said.clear();
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), owner, name_dialog, 0), 2);
     EXPECT_EQ(GetForegroundWindow(), owner);
+}
+
+// The focus when the dialog was first activated; a command ends the dialog with its id.
+HWND g_focus_when_activated = nullptr;
+bool g_activated = false;
+
+INT_PTR note_focus_on_activation(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && !g_activated) {
+        g_activated = true;
+        g_focus_when_activated = GetFocus();
+    }
+    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED)
+        return EndDialog(dialog, LOWORD(wparam));
+    return message == WM_INITDIALOG;
+}
+
+// Keys typed as soon as the dialog is in front go to the focus of that moment: the template's
+// first field has it before the dialog comes forward, and Tab goes on in the template's order
+// (Enter on the button answers with the button's id).
+TEST_F(Dialog, TheTemplatesFirstFieldHasTheFocusBeforeTheDialogComesForwardAndTabFollowsIt) {
+    HWND owner = make(WS_VISIBLE, nullptr, RECT{0, 26, 240, 294}, u"Owner");
+    TemplateBuilder t(WS_VISIBLE | DS_SETFONT, 0, 0, 0, 240, 200, u"Name");
+    t.item(kStatic, u"Name:", 0, kItem, 20, 20, 200, 20);
+    t.item(kEditItem, u"New macros", 1000, kItem | WS_TABSTOP, 20, 40, 200, 20);
+    t.item(kButton, u"Cancel", 1001, kItem | WS_TABSTOP, 160, 70, 60, 20);
+    for (const auto& [tabs, answer] : {std::pair{0, IDOK}, {1, 1001}, {2, IDOK}}) {
+        SCOPED_TRACE(tabs);
+        g_activated = false;
+        g_focus_when_activated = nullptr;
+        HWND field = nullptr;
+        then([&] {
+            field = GetDlgItem(GetForegroundWindow(), 1000);
+            EXPECT_EQ(GetFocus(), field);
+        });
+        for (int i = 0; i < tabs; ++i)
+            then_key(VK_TAB);
+        then_key(VK_RETURN);
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), owner, note_focus_on_activation, 0),
+                  answer);
+        ASSERT_TRUE(g_activated);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(g_focus_when_activated, field);
+    }
 }
 
 INT_PTR ok_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

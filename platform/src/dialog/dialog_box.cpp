@@ -1,4 +1,5 @@
 // Modal dialogs from templates in memory, their items, and the shell's dialog setup.
+#include "../window/engine.h"
 #include "../window/modal_loop.h"
 #include "../window/window_server.h"
 #include "dialog_log.h"
@@ -12,7 +13,9 @@
 #include "system_classes.h"
 #include "test_answers.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace platform::dialog {
 namespace {
@@ -50,19 +53,28 @@ bool tab_stop(HWND window) {
     return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
-HWND first_tab_stop(HWND dialog) {
+// The dialog's items in the order they were made, which is the template's and the tab order; the
+// newest child is on top of its siblings.
+std::vector<HWND> items_in_tab_order(HWND dialog) {
+    std::vector<HWND> items;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        items.push_back(child);
+    std::reverse(items.begin(), items.end());
+    return items;
+}
+
+HWND first_tab_stop(HWND dialog) {
+    for (HWND child : items_in_tab_order(dialog))
         if (tab_stop(child))
             return child;
     return nullptr;
 }
 
-// The next tab stop after the focus, in creation order, round to the first.
+// The next tab stop after the focus, round to the first.
 HWND next_tab_stop(HWND dialog, HWND focus) {
-    HWND child = GetWindow(dialog, GW_CHILD);
     bool after = false;
     HWND first = nullptr;
-    for (; child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child : items_in_tab_order(dialog)) {
         if (!tab_stop(child))
             continue;
         if (!first)
@@ -220,6 +232,11 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
             SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init) != 0;
         const HWND chosen = GetFocus();
         if (!state.ended && IsWindow(dialog)) {
+            // Keys go to the focus of the window in front when they arrive: the first field takes
+            // the focus before the dialog comes forward, so a key typed at once reaches it.
+            if (default_focus && first && !(t.ex_style & WS_EX_NOACTIVATE) &&
+                IsWindowEnabled(first))
+                platform::window::set_focus_window(first);
             ShowWindow(dialog, (t.ex_style & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
             if (default_focus && first)
                 SetFocus(first);
