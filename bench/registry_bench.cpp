@@ -30,6 +30,20 @@ void BM_ReadLogSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLogSwitch)->ThreadRange(1, 4)->UseRealTime();
 
+// The same value read through a key kept open: what a poll pays when it keeps its key.
+void BM_ReadThroughOpenKey(benchmark::State& state) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zarni", 0, nullptr, 0, KEY_READ, nullptr, &key,
+                    nullptr);
+    for (auto _ : state) {
+        DWORD type = 0, value = 0, size = sizeof(value);
+        RegQueryValueExW(key, u"Log", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+        benchmark::DoNotOptimize(value);
+    }
+    RegCloseKey(key);
+}
+BENCHMARK(BM_ReadThroughOpenKey);
+
 // A missing value costs one more lookup: whether its key still exists.
 void BM_ReadMissingValue(benchmark::State& state) {
     for (auto _ : state) {

@@ -116,23 +116,34 @@ LogState& state() {
     return *s;
 }
 
-bool read_log_switch() {
-    DWORD value = 0;
-    if (!reg_read_dword(u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log", value))
-        return false;
-    return value != 0;
-}
-
 // The switch as last read. A read is a registry query, too dear for every line of a program that
 // listens all day, so the switch is read again only when this process has written the registry
 // since, or once kSwitchRecheck has passed: another process's change shows within that time.
+// Those re-reads go through the key kept open; it is opened by its path again after a write of
+// this process and every kReopenAfter reads, so a registry that is another one now (another
+// device root) is read within a second.
 struct LogSwitch {
     static constexpr std::int64_t kSwitchRecheck = 200'000'000; // nanoseconds
+    static constexpr int kReopenAfter = 5;
     std::mutex lock; // one reader at a time, so an older answer never lands after a newer one
     std::atomic<bool> on{false};
     std::atomic<std::uint64_t> writes_seen{~std::uint64_t{0}};
     std::atomic<std::int64_t> read_at{0};
+    RegDwordPoll value{u"HKEY_CURRENT_USER\\Software\\Zarni", u"Log"}; // under the lock
+    int reads_since_open = 0;                                          // under the lock
 };
+
+// Under the switch's lock.
+bool read_log_switch(LogSwitch& s, bool wrote) {
+    if (wrote || ++s.reads_since_open >= LogSwitch::kReopenAfter) {
+        s.value.forget();
+        s.reads_since_open = 0;
+    }
+    DWORD value = 0;
+    if (!s.value.read(value))
+        return false;
+    return value != 0;
+}
 
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -152,7 +163,7 @@ bool log_switch() {
     const std::uint64_t writes = reg_writes();
     if (fresh(writes, now_ns()))
         return s->on.load(std::memory_order_acquire);
-    const bool on = read_log_switch();
+    const bool on = read_log_switch(*s, writes != s->writes_seen.load(std::memory_order_relaxed));
     s->on.store(on, std::memory_order_release);
     s->read_at.store(now_ns(), std::memory_order_relaxed);
     s->writes_seen.store(writes, std::memory_order_release);

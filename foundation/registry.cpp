@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -140,6 +141,22 @@ bool reg_read_dword(const std::u16string& key_path, const std::u16string& name, 
 bool reg_read_bool(const std::u16string& key_path, const std::u16string& name, bool* out) {
     RegKey key;
     return open_key(key_path, KEY_READ, key) && reg_read_bool(key.get(), name, out);
+}
+
+RegDwordPoll::RegDwordPoll(std::u16string key_path, std::u16string name)
+    : key_path_(std::move(key_path)), name_(std::move(name)) {}
+
+RegDwordPoll::~RegDwordPoll() = default;
+
+bool RegDwordPoll::read(DWORD& out) {
+    if (key_ && reg_read_dword(key_->get(), name_, out))
+        return true;
+    key_ = std::make_unique<RegKey>();
+    if (!open_key(key_path_, KEY_READ, *key_)) {
+        key_.reset();
+        return false;
+    }
+    return reg_read_dword(key_->get(), name_, out);
 }
 
 std::vector<std::u16string> reg_subkeys(const std::u16string& key_path) {

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,23 @@ bool reg_open_for_reading(const std::u16string& key_path, RegKey& key);
 bool reg_read_string(HKEY key, const std::u16string& name, std::u16string& out);
 bool reg_read_dword(HKEY key, const std::u16string& name, DWORD& out);
 bool reg_read_bool(HKEY key, const std::u16string& name, bool* out);
+
+// One DWORD value that a poll reads again and again, through a key kept open between reads so a
+// read walks no path. A failed read opens the key again and tries once more: a key another
+// program deleted and made again is found at that read.
+class RegDwordPoll {
+public:
+    RegDwordPoll(std::u16string key_path, std::u16string name);
+    ~RegDwordPoll();
+    // As reg_read_dword by path: false (and `out` unchanged) for a missing or other-typed value.
+    bool read(DWORD& out);
+    // Closes the key: the next read opens it by its path again.
+    void forget() { key_.reset(); }
+
+private:
+    const std::u16string key_path_;
+    const std::u16string name_;
+    std::unique_ptr<RegKey> key_;
+};
 
 } // namespace os

@@ -51,19 +51,26 @@ void AirEngine::on_data(const PcmBuffer& buffer) {
 
 void AirEngine::keep_as_pre_roll(const uint8_t* bytes, int length) {
     uint8_t* roll = pre_roll_.detach();
-    if (length > kPreRollBytes) {
+    if (length >= kPreRollBytes) {
         std::memcpy(roll, bytes + (length - kPreRollBytes), kPreRollBytes);
+        pre_roll_end_ = 0;
     } else if (length > 0) {
-        std::memmove(roll, roll + length, kPreRollBytes - length);
-        std::memcpy(roll + (kPreRollBytes - length), bytes, length);
+        const int first = std::min(length, kPreRollBytes - pre_roll_end_);
+        std::memcpy(roll + pre_roll_end_, bytes, first);
+        std::memcpy(roll, bytes + first, length - first);
+        pre_roll_end_ = (pre_roll_end_ + length) % kPreRollBytes;
     }
     pre_roll_fill_ = std::min(kPreRollBytes, pre_roll_fill_ + std::min(length, kPreRollBytes));
 }
 
 void AirEngine::score(const uint8_t* bytes, int length) {
-    // The second before the sound started belongs to the word: its onset is often quiet.
+    // The second before the sound started belongs to the word: its onset is often quiet. Pushed
+    // in two pieces where it wraps round the ring, it gives the history the same frames.
     if (pre_roll_fill_ > 0) {
-        history_.push_samples(pre_roll_.data() + (kPreRollBytes - pre_roll_fill_), pre_roll_fill_);
+        const int start = (pre_roll_end_ - pre_roll_fill_ + kPreRollBytes) % kPreRollBytes;
+        const int first = std::min(pre_roll_fill_, kPreRollBytes - start);
+        history_.push_samples(pre_roll_.data() + start, first);
+        history_.push_samples(pre_roll_.data(), pre_roll_fill_ - first);
         pre_roll_fill_ = 0;
     }
     history_.push_samples(bytes, length);

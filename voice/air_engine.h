@@ -76,7 +76,10 @@ private:
     int32_t level_threshold_ = kMaxLevelThreshold;
     int32_t quiet_samples_ = kQuietSamples;
     int32_t pre_roll_fill_ = 0;
+    // A ring: the newest byte kept is the one before pre_roll_end_, so silence is copied once
+    // instead of being moved along with every buffer.
     liba::ByteBuffer pre_roll_;
+    int32_t pre_roll_end_ = 0;
 };
 
 } // namespace voice

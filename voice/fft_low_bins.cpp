@@ -36,6 +36,22 @@ constexpr std::array<uint8_t, 128> kBitReversed7 = [] {
     return r;
 }();
 
+// The stages of span 4 and 2 on re/im (after the stage of span 8), then the wanted bins in bin
+// order, fraction bits dropped.
+void finish(const int64_t* re, const int64_t* im, LowBins& out) {
+    for (int m = 0; m < 128; ++m) {
+        const int p = 4 * m;
+        const int bin = kBitReversed7[m];
+        out.re[bin] = ((re[p] + re[p + 2]) + (re[p + 1] + re[p + 3])) >> kScaleBits;
+        out.im[bin] = ((im[p] + im[p + 2]) + (im[p + 1] + im[p + 3])) >> kScaleBits;
+        // Rotating by -i at the span of 4 is exact: its factors are 0 and 2^25.
+        if (128 + bin < kLowBins) {
+            out.re[128 + bin] = ((re[p] - re[p + 2]) + (im[p + 1] - im[p + 3])) >> kScaleBits;
+            out.im[128 + bin] = ((im[p] - im[p + 2]) - (re[p + 1] - re[p + 3])) >> kScaleBits;
+        }
+    }
+}
+
 void fft512_low_bins_plain(const int16_t* x, LowBins& out) {
     const StageTwiddles& tw = stage_twiddles();
     constexpr int64_t scale = int64_t{1} << kScaleBits;
@@ -76,20 +92,6 @@ void fft512_low_bins_plain(const int16_t* x, LowBins& out) {
 const StageTwiddles& stage_twiddles() {
     static const StageTwiddles tables = build_stage_twiddles();
     return tables;
-}
-
-void finish(const int64_t* re, const int64_t* im, LowBins& out) {
-    for (int m = 0; m < 128; ++m) {
-        const int p = 4 * m;
-        const int bin = kBitReversed7[m];
-        out.re[bin] = ((re[p] + re[p + 2]) + (re[p + 1] + re[p + 3])) >> kScaleBits;
-        out.im[bin] = ((im[p] + im[p + 2]) + (im[p + 1] + im[p + 3])) >> kScaleBits;
-        // Rotating by -i at the span of 4 is exact: its factors are 0 and 2^25.
-        if (128 + bin < kLowBins) {
-            out.re[128 + bin] = ((re[p] - re[p + 2]) + (im[p + 1] - im[p + 3])) >> kScaleBits;
-            out.im[128 + bin] = ((im[p] - im[p + 2]) - (re[p + 1] - re[p + 3])) >> kScaleBits;
-        }
-    }
 }
 
 } // namespace fft_steps

@@ -1,8 +1,9 @@
 #pragma once
 // What the kernels of fft512_low_bins share: the rotation factors in the order the stages read
-// them, and the last two stages, which need no multiplication and only the wanted outputs.
+// them, and where the last stages leave each wanted bin.
 #include "voice/fft_low_bins.h"
 
+#include <array>
 #include <cstdint>
 
 namespace voice::fft_steps {
@@ -26,9 +27,18 @@ struct StageTwiddles {
 
 const StageTwiddles& stage_twiddles();
 
-// The stages of span 4 and 2 on re/im (after the stage of span 8), then the wanted bins in bin
-// order, fraction bits dropped.
-void finish(const int64_t* re, const int64_t* im, LowBins& out);
+// Bit-reversed 5-bit numbers: the last stages leave bin 4 bitrev5(m) + r (r < 4) in group
+// m + 32 bitrev2(r) of four positions.
+inline constexpr std::array<uint8_t, 32> kBitReversed5 = [] {
+    std::array<uint8_t, 32> r{};
+    for (int m = 0; m < 32; ++m) {
+        int v = 0;
+        for (int b = 0; b < 5; ++b)
+            v |= ((m >> b) & 1) << (4 - b);
+        r[m] = static_cast<uint8_t>(v);
+    }
+    return r;
+}();
 
 #if defined(__x86_64__)
 void fft512_low_bins_avx2(const int16_t* samples, LowBins& out);

@@ -9,6 +9,7 @@
 #include "app/document/telephone.h"
 
 #include "foundation/file.h"
+#include "foundation/registry.h"
 #include "foundation/singleton.h"
 #include "foundation/timer.h"
 #include "ui/skin/properties.h"
@@ -196,6 +197,10 @@ public:
     os::Timer phone_timer;
 
 private:
+    // The phone poll's call count, read through a key it keeps open.
+    os::RegDwordPoll active_calls_{u"HKEY_LOCAL_MACHINE\\System\\State\\Phone",
+                                   u"Active Call Count"};
+
     // update_magic_state was asked for while an utterance was recorded or the state was held.
     bool magic_state_pending_ = false;
     bool magic_state_held_ = false;

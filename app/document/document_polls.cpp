@@ -18,8 +18,7 @@ void Document::on_timer(os::Timer& timer) {
         if (is_listening())
             reset_idle_timer();
         DWORD calls = 0;
-        if (!os::reg_read_dword(u"HKEY_LOCAL_MACHINE\\System\\State\\Phone", u"Active Call Count",
-                                calls))
+        if (!active_calls_.read(calls))
             calls = 0;
         const bool allowed = calls == 0 && !(magic_only_external_power && on_battery());
         if (allowed != system_state) {

@@ -67,6 +67,7 @@ struct ThreadRuns {
     double runs = 0;
     double waits = 0;
     double preempted = 0;
+    double cpu_ms = 0;
 };
 
 // Each thread of a process by thread id.
@@ -84,6 +85,7 @@ std::map<std::string, ThreadRuns> thread_runs(int pid) {
         std::getline(comm, entry.name);
         if (!(stat >> cpu_ns >> wait_ns >> entry.runs))
             continue;
+        entry.cpu_ms = cpu_ns / 1e6;
         for (std::string line; std::getline(status, line);) {
             const auto value = [&](const char* key, double& out) {
                 if (line.rfind(key, 0) == 0)
@@ -143,7 +145,9 @@ std::vector<Rates> measure(const std::string& what, const std::vector<Process>& 
                 std::cout << "    " << processes[i].name << " thread " << tid << " (" << entry.name
                           << "): " << std::setprecision(1) << runs / elapsed << " runs/s (waits "
                           << (entry.waits - start.waits) / elapsed << ", preempted "
-                          << (entry.preempted - start.preempted) / elapsed << ")\n";
+                          << (entry.preempted - start.preempted) / elapsed << ") "
+                          << std::setprecision(2) << (entry.cpu_ms - start.cpu_ms) / elapsed
+                          << " ms/s\n";
         }
     return rates;
 }

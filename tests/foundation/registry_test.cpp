@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +156,55 @@ TEST(RegistryKeys, AKeyOpenedOnceReadsAsThePathDoesAndSeesLaterWrites) {
     RegKey none;
     EXPECT_FALSE(reg_open_for_reading(u"HKEY_CURRENT_CONFIG\\x", none));
     EXPECT_EQ(none.get(), nullptr);
+}
+
+TEST(RegistryKeys, APollReadsEachChangeAndFindsItsKeyMadeAgain) {
+    test_support::TempDeviceRoot root;
+    const std::u16string phone = u"HKEY_LOCAL_MACHINE\\System\\State\\Phone";
+    const auto remove_key = [] {
+        ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"System\\State\\Phone"), ERROR_SUCCESS);
+    };
+    RegDwordPoll poll(phone, u"Active Call Count");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool read;
+        DWORD value; // what the read gives; when it fails, the caller's 7 stays
+    };
+    const Step steps[] = {
+        {"no value yet", [] {}, false, 7},
+        {"written", [&] { reg_write_dword(phone, u"Active Call Count", 1); }, true, 1},
+        {"written again", [&] { reg_write_dword(phone, u"Active Call Count", 0); }, true, 0},
+        {"another type", [&] { reg_write_string(phone, u"Active Call Count", u"2"); }, false, 7},
+        {"key deleted and made again",
+         [&] {
+             remove_key();
+             reg_write_dword(phone, u"Active Call Count", 3);
+         },
+         true, 3},
+        {"key deleted", remove_key, false, 7},
+        {"written by another process",
+         [&] {
+             const pid_t child = fork();
+             if (child == 0)
+                 _exit(reg_write_dword(phone, u"Active Call Count", 4) ? 0 : 1);
+             int status = 0;
+             ASSERT_EQ(waitpid(child, &status, 0), child);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+         },
+         true, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        DWORD value = 7;
+        EXPECT_EQ(poll.read(value), step.read);
+        EXPECT_EQ(value, step.value);
+        // The path read agrees.
+        DWORD by_path = 7;
+        EXPECT_EQ(reg_read_dword(phone, u"Active Call Count", by_path), step.read);
+        EXPECT_EQ(by_path, step.value);
+    }
 }
 
 TEST(RegistryKeys, SubkeysAreListedInCreationOrder) {

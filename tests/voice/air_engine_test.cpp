@@ -203,6 +203,7 @@ TEST(AirEngine, PreRollEntersTheHistoryAheadOfTheSound) {
         {"more than a second keeps the last second", std::vector<int>(7, 8820), 44100},
         {"a buffer longer than the pre-roll keeps its end", {8820, 50000}, 44100},
         {"odd sizes", {1000, 3000, 8820}, 12820},
+        {"the last second begins inside a buffer", {3000, 8820, 8820, 8820, 8820, 8820}, 44100},
     };
     for (const Case& c : cases) {
         AirEngine engine;

@@ -1,10 +1,12 @@
 // Pins the whole chain on a small recording made in code: a tone, a noise burst and a chord with
 // silence around them, as a user would train a three-syllable command.
+#include "voice/air_engine.h"
 #include "voice/feature_history.h"
 #include "voice/matcher.h"
 #include "voice/tag_builder.h"
 #include "voice/voice_tag.h"
 
+#include "tests/voice/listening_fixtures.h"
 #include "tests/voice/memory_resource.h"
 #include "tests/voice/synthetic_audio.h"
 
@@ -44,11 +46,15 @@ SyntheticAudio other_recording() {
         .silence(20000);
 }
 
-uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 0x100000001b3ull;
+uint64_t fnv1a(const void* data, size_t size, uint64_t h = 0xcbf29ce484222325ull) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ bytes[i]) * 0x100000001b3ull;
     return h;
+}
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
+    return fnv1a(bytes.data(), bytes.size());
 }
 
 int64_t in_units(float cost) {
@@ -182,6 +188,104 @@ TEST_F(VoiceGolden, StreamedRecordingMatchesItsTagAndNotAnother) {
     const double best_cost = static_cast<double>(4135.0f / 1048576.0f);
     EXPECT_EQ(best_score(command_recording().bytes()), best_cost / static_cast<double>(0.2f));
     EXPECT_EQ(best_score(other_recording().bytes()), 1.0);
+}
+
+// The listening engine over a stream in which the gate opens and closes: a full second of
+// pre-roll ahead of the command, part of a second ahead of another word (the gate is reset by
+// the result taken) and ahead of a click, and a full second ahead of the command said more
+// quietly. Everything the engine holds after each buffer (every feature frame, the pending
+// samples, every variant's cost on the buffer, the scores and counters) goes into one checksum,
+// so a change anywhere in the features, the pre-roll's way into them or the scoring shows.
+TEST_F(VoiceGolden, ListeningEngineOverAStreamIsPinned) {
+    auto word = [](SyntheticAudio& a, int amplitude) -> SyntheticAudio& {
+        return a.tone(4000, 12, amplitude)
+            .silence(1500)
+            .noise(3500, amplitude * 7 / 9)
+            .silence(1200)
+            .chord(4500, {25, 60}, amplitude * 6 / 9);
+    };
+    SyntheticAudio stream(21);
+    stream.silence(55125);
+    word(stream, 9000).silence(33075);
+    stream.chord(4500, {25, 60}, 6000).silence(1500).tone(4000, 12, 9000).silence(1200);
+    stream.noise(3500, 7000).silence(66150);
+    word(stream, 6000).silence(28665).noise(300, 20000).silence(44100);
+    const std::vector<uint8_t> audio = stream.bytes();
+
+    struct Detection {
+        int64_t position;
+        int32_t index;
+        bool operator==(const Detection&) const = default;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> sizes; // byte lengths of the buffers, repeated to the end
+        std::vector<Detection> detections;
+        int gated;
+        int buffers;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"200 ms buffers",
+         {8820},
+         {{92610, 0}, {136710, 1}, {220500, 0}},
+         33,
+         62,
+         8842564292160112237ull},
+        {"mixed sizes, one longer than the pre-roll",
+         {8820, 2000, 13230, 50002, 882},
+         {{111960, 0}},
+         20,
+         38,
+         14223541049939776536ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<voice::VoiceTag> tags = {
+            tag_, voice_test::train_tag(other_recording().bytes())};
+        voice::AirEngine engine;
+        engine.set_tags(tags);
+        std::vector<Detection> detections;
+        int gated = 0;
+        int buffers = 0;
+        uint64_t sum = 0xcbf29ce484222325ull;
+        int64_t position = 0;
+        for (size_t at = 0, k = 0; at < audio.size(); ++k) {
+            const int n =
+                static_cast<int>(std::min<size_t>(c.sizes[k % c.sizes.size()], audio.size() - at));
+            engine.on_data(voice_test::pcm(audio.data() + at, n));
+            at += n;
+            position += n / 2;
+            ++buffers;
+            const voice::AirEngine::State s = engine.state();
+            gated += s.pre_roll_fill > 0;
+            {
+                os::ScopeLock guard(&engine.lock());
+                const voice::FeatureHistory& h = engine.history();
+                sum = fnv1a(h.frames().data(), sizeof(h.frames()), sum);
+                const int pending = h.pending_count();
+                sum = fnv1a(&pending, sizeof pending, sum);
+                sum = fnv1a(h.pending(), sizeof(int16_t) * pending, sum);
+                // Each variant's cost on this buffer, also where no score beat the best so far.
+                if (s.pre_roll_fill == 0)
+                    for (const voice::VoiceTag& tag : tags)
+                        for (int i = 0; i < voice::kVariantCount; ++i) {
+                            const float cost = voice::match_variant(h, tag.variant(i), n & ~1);
+                            sum = fnv1a(&cost, sizeof cost, sum);
+                        }
+            }
+            const int32_t counts[] = {s.best_index, s.samples_since_best, s.level_threshold,
+                                      s.quiet_samples, s.pre_roll_fill};
+            sum = fnv1a(counts, sizeof counts, sum);
+            sum = fnv1a(&s.best, sizeof s.best, sum);
+            if (engine.is_recognized())
+                detections.push_back({position, engine.take_result()});
+        }
+        EXPECT_EQ(detections, c.detections);
+        EXPECT_EQ(gated, c.gated);
+        EXPECT_EQ(buffers, c.buffers);
+        EXPECT_EQ(sum, c.checksum);
+    }
 }
 
 } // namespace

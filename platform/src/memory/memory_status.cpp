@@ -3,12 +3,16 @@
 #include "platform/memory.h"
 #include "platform/memory_test_hooks.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -48,35 +52,62 @@ MeminfoReading& last_reading() {
     return reading;
 }
 
-// Values in the file are in kB ("MemTotal:  16318480 kB"); unknown lines are ignored.
+// One line "Name:  value kB"; unknown names and lines of another shape are ignored. The name is
+// 1 to 63 characters up to the colon; the value is read as strtoull reads it.
+void take_line(const char* line, Meminfo& info) {
+    const char* colon = std::strchr(line, ':');
+    if (!colon || colon == line || colon - line > 63)
+        return;
+    const std::string_view name(line, std::size_t(colon - line));
+    char* after = nullptr;
+    const unsigned long long kb = std::strtoull(colon + 1, &after, 10);
+    if (after == colon + 1)
+        return;
+    const std::uint64_t bytes = kb > (UINT64_MAX >> 10) ? UINT64_MAX : kb << 10;
+    if (name == "MemTotal")
+        info.total = bytes;
+    else if (name == "MemFree")
+        info.free = bytes;
+    else if (name == "MemAvailable")
+        info.available = bytes, info.has_available = true;
+    else if (name == "Buffers")
+        info.buffers = bytes;
+    else if (name == "Cached")
+        info.cached = bytes;
+    else if (name == "SwapTotal")
+        info.swap_total = bytes;
+    else if (name == "SwapFree")
+        info.swap_free = bytes;
+}
+
+// Values in the file are in kB ("MemTotal:  16318480 kB"). The file is taken whole with plain
+// reads and parsed in place: the recorder's thread pays for it once a second.
 Meminfo read_meminfo(const std::string& path) {
     Meminfo info;
-    FILE* file = std::fopen(path.c_str(), "re");
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return info;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        char name[64];
-        unsigned long long kb = 0;
-        if (std::sscanf(line, "%63[^:]: %llu", name, &kb) != 2)
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
             continue;
-        const std::uint64_t bytes = kb > (UINT64_MAX >> 10) ? UINT64_MAX : kb << 10;
-        if (!std::strcmp(name, "MemTotal"))
-            info.total = bytes;
-        else if (!std::strcmp(name, "MemFree"))
-            info.free = bytes;
-        else if (!std::strcmp(name, "MemAvailable"))
-            info.available = bytes, info.has_available = true;
-        else if (!std::strcmp(name, "Buffers"))
-            info.buffers = bytes;
-        else if (!std::strcmp(name, "Cached"))
-            info.cached = bytes;
-        else if (!std::strcmp(name, "SwapTotal"))
-            info.swap_total = bytes;
-        else if (!std::strcmp(name, "SwapFree"))
-            info.swap_free = bytes;
+        if (n <= 0)
+            break;
+        text.append(chunk, std::size_t(n));
     }
-    std::fclose(file);
+    ::close(fd);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end < text.size())
+            text[end] = '\0';
+        take_line(text.c_str() + at, info);
+        at = end + 1;
+    }
     return info;
 }
 
