@@ -148,6 +148,17 @@ static bool refused_name(std::u16string_view component) {
     return false;
 }
 
+// The name of a handheld path that starts at `i`, up to the next separator; `i` moves past that
+// separator. Doubled and trailing separators give empty names.
+static std::u16string_view take_name(std::u16string_view path, std::size_t& i) {
+    std::size_t j = i;
+    while (j < path.size() && path[j] != u'\\' && path[j] != u'/')
+        ++j;
+    const std::u16string_view name = path.substr(i, j - i);
+    i = j + 1;
+    return name;
+}
+
 // The mapping of a path whose every name the handheld allows and whose folders all exist in the
 // case given: the lookup below takes the exact match first at each step, so these folders are the
 // ones it would enter, found here in one walk. Only the last name is looked up as below. Nothing
@@ -156,11 +167,7 @@ static std::optional<HostPath> map_in_exact_folders(std::u16string_view handheld
                                                     const std::string& root) {
     std::string relative;
     for (std::size_t i = 0; i <= handheld.size();) {
-        std::size_t j = i;
-        while (j < handheld.size() && handheld[j] != u'\\' && handheld[j] != u'/')
-            ++j;
-        std::u16string_view component = handheld.substr(i, j - i);
-        i = j + 1;
+        const std::u16string_view component = take_name(handheld, i);
         if (component.empty())
             continue;
         if (refused_name(component) || (relative.empty() && names_equal(component, u".talkmesh")))
@@ -191,11 +198,7 @@ std::optional<HostPath> map_path(std::u16string_view handheld) {
     bool at_root = true;
     std::size_t i = 0;
     while (i <= handheld.size()) {
-        std::size_t j = i;
-        while (j < handheld.size() && handheld[j] != u'\\' && handheld[j] != u'/')
-            ++j;
-        std::u16string_view component = handheld.substr(i, j - i);
-        i = j + 1;
+        const std::u16string_view component = take_name(handheld, i);
         if (component.empty())
             continue;
         if (refused_name(component)) {
