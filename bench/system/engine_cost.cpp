@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kRate = 22050;
 constexpr std::size_t kBufferBytes = 8820; // the recorder's 200 ms
-constexpr int kRuns = 5;
+constexpr int kRuns = 21;                  // a run is a few ms of CPU: many, for a steady median
 
 double thread_cpu_ms() {
     timespec now{};
