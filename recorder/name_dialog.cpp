@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kNameField = 1000;
 constexpr int kCancel = 1001;
+constexpr int kLabel = 1002;
 constexpr UINT kBringForward = WM_APP + 1;
 
 struct NameRun {
@@ -43,6 +44,38 @@ bool take_name(HWND dialog, NameRun& run) {
     return true;
 }
 
+RECT client_rect_of(HWND dialog, HWND item) {
+    RECT r{};
+    GetWindowRect(item, &r);
+    POINT top_left{r.left, r.top}, bottom_right{r.right, r.bottom};
+    ScreenToClient(dialog, &top_left);
+    ScreenToClient(dialog, &bottom_right);
+    return RECT{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+}
+
+// On a screen narrower than the items (a Smartphone's 176 pixels) they end at the right margin:
+// the label wraps onto a second line and the field and the button move down by one.
+void fit_to_screen(HWND dialog) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HWND label = GetDlgItem(dialog, kLabel);
+    HWND field = GetDlgItem(dialog, kNameField);
+    HWND cancel = GetDlgItem(dialog, kCancel);
+    if (!label || !field || !cancel)
+        return;
+    const RECT l = client_rect_of(dialog, label);
+    const RECT f = client_rect_of(dialog, field);
+    const RECT c = client_rect_of(dialog, cancel);
+    const int right = client.right - l.left;
+    if (f.right <= right)
+        return;
+    const int line = l.bottom - l.top;
+    MoveWindow(label, l.left, l.top, right - l.left, 2 * line, TRUE);
+    MoveWindow(field, f.left, f.top + line, right - f.left, f.bottom - f.top, TRUE);
+    MoveWindow(cancel, right - (c.right - c.left), c.top + line, c.right - c.left, c.bottom - c.top,
+               TRUE);
+}
+
 INT_PTR name_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* run = reinterpret_cast<NameRun*>(GetWindowLongW(dialog, GWL_USERDATA));
     switch (message) {
@@ -56,6 +89,7 @@ INT_PTR name_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
         bar.hwndParent = dialog;
         bar.dwFlags = SHCMBF_EMPTYBAR;
         SHCreateMenuBar(&bar);
+        fit_to_screen(dialog);
         // Once the dialog shows: it comes to the front with its name field in focus.
         PostMessageW(dialog, kBringForward, 0, 0);
         return TRUE;
@@ -90,7 +124,7 @@ INT_PTR name_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) 
 
 NameAnswer run_name_dialog(const std::u16string& folder, std::u16string& name) {
     DialogTemplate dialog(WS_VISIBLE | WS_POPUP, 0, RECT{0, 0, 240, 160}, kTitle);
-    dialog.add(u"STATIC", u"Enter new macros name here:", 0, RECT{20, 20, 220, 40},
+    dialog.add(u"STATIC", u"Enter new macros name here:", kLabel, RECT{20, 20, 220, 40},
                WS_CHILD | WS_VISIBLE);
     dialog.add(u"EDIT", u"New macros", kNameField, RECT{20, 40, 220, 60},
                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);

@@ -75,10 +75,13 @@ protected:
         std::filesystem::permissions(root_.host_path(kProgram), std::filesystem::perms::owner_all);
         ASSERT_TRUE(os::reg_write_string(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Apps\\Zarni Stepcaster",
                                          u"InstallDir", u"\\Program Files\\Zarni\\Stepcaster"));
-        start("PocketPC", "240x320");
+        start(platform(), screen());
         end_event_.emplace(CreateEventW(nullptr, FALSE, FALSE, u"ZarniStepcasterEndEvent"));
         ASSERT_TRUE(*end_event_);
     }
+    virtual const char* platform() const { return "PocketPC"; }
+    virtual const char* screen() const { return "240x320"; }
+
     void TearDown() override {
         end_event_.reset();
         end_started_programs();
@@ -212,6 +215,25 @@ TEST_F(StepcasterDevice,
     EXPECT_TRUE(eventually([] { return touch_status() == "hook: none\n"; })) << touch_status();
     ASSERT_EQ(devicectl({"tap", "10", "12"}).exit_code, 0); // the Start menu opens again
     EXPECT_TRUE(eventually([] { return in_front("StartMenuWindow", "Start"); }));
+}
+
+class StepcasterSmartphoneDevice : public StepcasterDevice {
+protected:
+    const char* platform() const override { return "Smartphone"; }
+    const char* screen() const override { return "176x220"; }
+};
+
+// The name dialog's items are laid out for 240 pixels: on a narrower screen they end at its right
+// margin, the label on two lines, nothing cut off.
+TEST_F(StepcasterSmartphoneDevice, TheNameDialogFitsTheScreen) {
+    begin_recording();
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    ASSERT_EQ(devicectl({"tap", "87", "109"}).exit_code, 0);
+    ASSERT_TRUE(eventually([] { return in_front("Dialog", "Stepcaster 1.6"); }));
+    ASSERT_EQ(devicectl({"sync"}).exit_code, 0);
+    expect_like_reference(screenshot(), "stepcaster_name_smartphone_176x220.png", 60);
+    ASSERT_EQ(devicectl({"key", "escape"}).exit_code, 0);
+    EXPECT_EQ(WaitForSingleObject(end_event_->get(), 60000), WAIT_OBJECT_0);
 }
 
 } // namespace
