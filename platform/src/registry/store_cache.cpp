@@ -1,13 +1,13 @@
 #include "store_cache.h"
 
 #include "../files/device_root.h"
+#include "../files/host_files.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -17,32 +17,12 @@ namespace {
 // Enough for a program's one registry; tests that switch device roots push old ones out.
 constexpr std::size_t kMaxCachedStores = 4;
 
-// A path-only descriptor of the database file: it tells whether the file still has a name
-// without walking the path again. Being path-only, closing it never drops the file locks the
-// process's connections hold.
-class FileWatch {
-public:
-    explicit FileWatch(const std::string& path) : fd_(::open(path.c_str(), O_PATH | O_CLOEXEC)) {}
-    ~FileWatch() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileWatch(FileWatch&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileWatch& operator=(FileWatch&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
 struct Entry {
     std::string path;
-    // The file the connection was opened on; it is no longer at `path` once it has no name left
-    // (removed, or another file renamed over it).
-    FileWatch file;
+    // A path-only descriptor of the file the connection was opened on: it is no longer at `path`
+    // once it has no name left (removed, or another file renamed over it), found without walking
+    // the path again. Being path-only, closing it never drops the connections' file locks.
+    UniqueFd file;
     std::unique_ptr<Store> store;
 };
 
@@ -75,7 +55,7 @@ void forget_after_fork() {
 
 bool still_same_file(const Entry& entry) {
     struct stat st;
-    return fstat(entry.file.fd(), &st) == 0 && st.st_nlink > 0;
+    return fstat(entry.file.get(), &st) == 0 && st.st_nlink > 0;
 }
 
 } // namespace
@@ -107,8 +87,8 @@ StoreLease lease_store(const std::string& path, bool check_file, LONG& error) {
     std::unique_ptr<Store> store = Store::open(path, error);
     if (!store)
         return StoreLease();
-    FileWatch file(path);
-    if (file.fd() < 0)
+    UniqueFd file(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (file.get() < 0)
         return StoreLease(std::move(store));
     entries.insert(entries.begin(), Entry{path, std::move(file), std::move(store)});
     if (entries.size() > kMaxCachedStores)
