@@ -54,6 +54,32 @@ void BM_ReadMissingValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMissingValue);
 
+// What the Today item reads five times a second: its program's key opened from the root, four
+// switches, the language name (probed, then read), the key closed.
+void BM_ReadTodaySettings(benchmark::State& state) {
+    for (auto _ : state) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, nullptr, 0, KEY_READ,
+                        nullptr, &key, nullptr);
+        for (const char16_t* name :
+             {u"MagicEnable", u"UserWantsMagic", u"TagsExist", u"Recording"}) {
+            DWORD type = 0, value = 0, size = sizeof(value);
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+            benchmark::DoNotOptimize(value);
+        }
+        char16_t language[32];
+        DWORD type = 0, size = 1;
+        RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(language),
+                         &size);
+        size = sizeof(language);
+        RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(language),
+                         &size);
+        benchmark::DoNotOptimize(language);
+        RegCloseKey(key);
+    }
+}
+BENCHMARK(BM_ReadTodaySettings);
+
 void BM_WriteDword(benchmark::State& state) {
     HKEY key = nullptr;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Bench", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -77,6 +103,14 @@ int main(int argc, char** argv) {
     RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Zarni", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                     &key, nullptr);
     RegSetValueExW(key, u"Log", 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof(on));
+    RegCloseKey(key);
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    for (const char16_t* name : {u"MagicEnable", u"UserWantsMagic", u"TagsExist", u"Recording"})
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof(on));
+    const char16_t english[] = u"English";
+    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(english),
+                   sizeof(english));
     RegCloseKey(key);
 
     benchmark::Initialize(&argc, argv);
