@@ -58,6 +58,8 @@ struct RootCache {
     std::string source;
     std::string root;
     std::string private_dir;
+    // Changes whenever the root does, so that paths built from it can be kept.
+    std::uint64_t generation = 0;
 };
 
 RootCache& root_cache() {
@@ -88,6 +90,7 @@ auto with_root(Take take) {
         cache.source = source;
         cache.root = root;
         cache.private_dir = root + "/" + kPrivateFolder;
+        ++cache.generation;
     }
     return take(cache);
 }
@@ -100,6 +103,10 @@ std::string device_root() {
 
 std::string device_private_dir() {
     return with_root([](const RootCache& cache) { return cache.private_dir; });
+}
+
+std::uint64_t device_root_generation() {
+    return with_root([](const RootCache& cache) { return cache.generation; });
 }
 
 bool names_equal(std::u16string_view a, std::u16string_view b) {

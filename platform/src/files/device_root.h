@@ -4,6 +4,7 @@
 
 #include "../kernel/utf8.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ std::string device_root();
 
 // Host folder for the device's own files (registry, settings, log), hidden from handheld paths.
 std::string device_private_dir();
+
+// A number that changes whenever the root does: what was built from the root may be kept until
+// it changes. Checked as cheaply as the root itself, without copying it.
+std::uint64_t device_root_generation();
 
 // Result of mapping a handheld path into the device root.
 struct HostPath {

@@ -12,7 +12,7 @@ bool is_predefined_root(HKEY key) {
 
 LONG KeyArgument::resolve(HKEY key) {
     if (is_predefined_root(key)) {
-        root_path_ = current_registry_path();
+        root_path_ = &current_registry_path(spare_root_path_);
         root_id_ = kFirstRootId + KeyId(reinterpret_cast<std::uintptr_t>(key) -
                                         reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT));
         return ERROR_SUCCESS;

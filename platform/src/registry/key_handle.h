@@ -25,7 +25,7 @@ class KeyArgument {
 public:
     // ERROR_SUCCESS, or ERROR_INVALID_HANDLE for anything but a root or an open key handle.
     LONG resolve(HKEY key);
-    const std::string& db_path() const { return object_ ? object_->db_path : root_path_; }
+    const std::string& db_path() const { return object_ ? object_->db_path : *root_path_; }
     KeyId id() const { return object_ ? object_->id : root_id_; }
     bool is_root() const { return !object_; }
     // Only writes are checked: reads are allowed through any handle.
@@ -33,7 +33,8 @@ public:
 
 private:
     std::shared_ptr<RegistryKey> object_;
-    std::string root_path_;
+    const std::string* root_path_ = nullptr;
+    std::string spare_root_path_;
     KeyId root_id_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/kernel.h"
 
+#include <algorithm>
+
 namespace platform::registry {
 
 std::u16string fold_name(std::u16string_view text) {
@@ -16,6 +18,7 @@ LONG split_key_path(LPCWSTR path, std::vector<Name>& names) {
     if (!path)
         return ERROR_SUCCESS;
     std::u16string_view rest(path);
+    names.reserve(std::size_t(std::count(rest.begin(), rest.end(), u'\\')) + 1);
     while (!rest.empty()) {
         std::size_t end = rest.find(u'\\');
         std::u16string_view part = rest.substr(0, end);

@@ -331,6 +331,10 @@ LONG Store::lookup(KeyId base, const std::vector<Name>& names, KeyId& found) {
 
 LONG Store::find_key(KeyId base, const std::vector<Name>& names, KeyId& found) {
     MemoKey memo{base, {}};
+    std::size_t length = 0;
+    for (const Name& name : names)
+        length += name.folded.size() + 1;
+    memo.second.reserve(length);
     for (const Name& name : names)
         memo.second += name.folded + u'\\';
     if (memo_holds()) {
@@ -420,7 +424,7 @@ LONG Store::subkey_at(KeyId key, DWORD index, std::u16string& name) {
 }
 
 LONG Store::read_value(KeyId key, const Name& name, ValueRead& read) {
-    MemoKey memo{key, name.folded};
+    const std::pair<KeyId, std::u16string_view> memo{key, name.folded};
     if (memo_holds()) {
         auto known = memo_values_.find(memo);
         if (known != memo_values_.end()) {
@@ -443,8 +447,8 @@ LONG Store::read_value(KeyId key, const Name& name, ValueRead& read) {
         take_value(run.get(), 0, 1, read);
         if (may_remember()) {
             const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(run.get(), 1));
-            memo_values_[memo] = {ERROR_SUCCESS, read.type,
-                                  std::vector<BYTE>(data, data + read.size)};
+            memo_values_[MemoKey(memo)] = {ERROR_SUCCESS, read.type,
+                                           std::vector<BYTE>(data, data + read.size)};
         }
         return ERROR_SUCCESS;
     }
@@ -452,7 +456,7 @@ LONG Store::read_value(KeyId key, const Name& name, ValueRead& read) {
         return failure(rc);
     const LONG result = missing_key_or(key, ERROR_FILE_NOT_FOUND);
     if (result == ERROR_FILE_NOT_FOUND && may_remember())
-        memo_values_[memo] = {ERROR_FILE_NOT_FOUND, 0, {}};
+        memo_values_[MemoKey(memo)] = {ERROR_FILE_NOT_FOUND, 0, {}};
     return result;
 }
 

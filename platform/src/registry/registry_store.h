@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -97,6 +98,16 @@ private:
         std::vector<BYTE> data;
     };
     using MemoKey = std::pair<KeyId, std::u16string>;
+    // Orders keys by id, then name; a name given as a view is looked up without a copy.
+    struct MemoOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return std::u16string_view(a.second) < std::u16string_view(b.second);
+        }
+    };
     // True when what is remembered still holds; forgets it otherwise.
     bool memo_holds();
     // Whether a read may be remembered now (the check succeeded and there is room).
@@ -137,8 +148,8 @@ private:
     // The programs' shared count of changes when the database last confirmed what is remembered.
     std::unique_ptr<ChangeCounter> changes_;
     std::optional<std::uint64_t> memo_changes_;
-    std::map<MemoKey, KeyId> memo_keys_;             // base and folded path -> key
-    std::map<MemoKey, RememberedValue> memo_values_; // key and folded name -> value
+    std::map<MemoKey, KeyId, MemoOrder> memo_keys_;             // base and folded path -> key
+    std::map<MemoKey, RememberedValue, MemoOrder> memo_values_; // key and folded name -> value
 };
 
 } // namespace platform::registry

@@ -28,6 +28,9 @@ struct Entry {
 
 struct Cache {
     std::vector<Entry> entries;
+    // The registry's path for the device root of `root_generation`.
+    std::string registry_path;
+    std::uint64_t root_generation = 0;
     ~Cache();
 };
 
@@ -60,8 +63,15 @@ bool still_same_file(const Entry& entry) {
 
 } // namespace
 
-std::string current_registry_path() {
-    return device_private_dir() + "/registry.db";
+const std::string& current_registry_path(std::string& spare) {
+    const std::uint64_t generation = device_root_generation();
+    std::string& path = t_cache_gone ? spare : t_cache.registry_path;
+    if (t_cache_gone || path.empty() || t_cache.root_generation != generation) {
+        path = device_private_dir() + "/registry.db";
+        if (!t_cache_gone)
+            t_cache.root_generation = generation;
+    }
+    return path;
 }
 
 StoreLease lease_store(const std::string& path, bool check_file, LONG& error) {

@@ -10,8 +10,9 @@
 
 namespace platform::registry {
 
-// The registry database of the current device root.
-std::string current_registry_path();
+// The registry database of the current device root: the thread's copy, kept until the root
+// changes, or `spare` filled when the thread's copy is already gone (at thread end).
+const std::string& current_registry_path(std::string& spare);
 
 // A store for the length of one call: the thread's cached connection, or one of its own when the
 // thread's cache is already gone (at thread end).
