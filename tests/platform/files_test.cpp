@@ -424,6 +424,40 @@ TEST_F(FileHandles, ReadOnlyFilesRefuseWritingReplacingAndDeleting) {
     EXPECT_TRUE(writer.valid());
 }
 
+// A link inside the root is opened as what it leads to: a read-only file stays read-only and a
+// folder stays a folder, however the link itself is marked.
+TEST_F(FileHandles, LinksAreJudgedByWhatTheyLeadTo) {
+    write_host("\\Temp\\fixed.txt", "fixed");
+    ASSERT_TRUE(SetFileAttributesW(u"\\Temp\\fixed.txt", FILE_ATTRIBUTE_READONLY));
+    fs::create_directories(root.host_path("\\Temp\\Folder"));
+    fs::create_symlink("fixed.txt", root.host_path("\\Temp\\to-fixed.txt"));
+    fs::create_directory_symlink("Folder", root.host_path("\\Temp\\to-folder"));
+    const struct {
+        const char16_t* path;
+        DWORD access;
+        DWORD creation;
+        bool opens;
+    } cases[] = {
+        {u"\\Temp\\to-fixed.txt", W, OPEN_EXISTING, false},
+        {u"\\Temp\\to-fixed.txt", W, TRUNCATE_EXISTING, false},
+        {u"\\Temp\\to-fixed.txt", RW, OPEN_ALWAYS, false},
+        {u"\\Temp\\to-fixed.txt", R, OPEN_EXISTING, true},
+        {u"\\Temp\\to-folder", R, OPEN_EXISTING, false},
+        {u"\\Temp\\to-folder", W, OPEN_ALWAYS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ascii(c.path) + " access " + std::to_string(c.access) + " creation " +
+                     std::to_string(c.creation));
+        Handle file(open(c.path, c.access, SRW, c.creation));
+        EXPECT_EQ(file.valid(), c.opens);
+        if (c.opens)
+            EXPECT_EQ(read_text(file.get()), "fixed");
+        else
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(read_host("\\Temp\\fixed.txt"), "fixed");
+}
+
 // ---- share modes ----
 
 struct ShareCase {

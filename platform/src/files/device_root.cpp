@@ -119,11 +119,15 @@ bool names_equal(std::u16string_view a, std::u16string_view b) {
 }
 
 // Finds the entry of the open folder `dir` whose name equals `name` ignoring case; exact match
-// first. Links are looked at, never followed.
-static std::optional<std::string> find_entry(int dir, const std::string& name) {
+// first, whose status goes to `exact` when asked for. Links are looked at, never followed.
+static std::optional<std::string> find_entry(int dir, const std::string& name,
+                                             std::optional<struct stat>* exact = nullptr) {
     struct stat st;
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (exact)
+            *exact = st;
         return name;
+    }
     int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
         return std::nullopt;
@@ -184,10 +188,14 @@ static std::optional<HostPath> map_in_exact_folders(std::u16string_view handheld
     BeneathEntry last;
     if (relative.empty() || !open_parent_beneath(relative, last))
         return std::nullopt;
-    const std::optional<std::string> entry = find_entry(last.folder.get(), last.name);
+    std::optional<struct stat> status;
+    const std::optional<std::string> entry = find_entry(last.folder.get(), last.name, &status);
     if (entry)
         relative.replace(relative.size() - last.name.size(), last.name.size(), *entry);
-    return HostPath{root + "/" + relative, relative, true, entry.has_value()};
+    // A link's status is of the link, not of what it leads to.
+    if (status && S_ISLNK(status->st_mode))
+        status.reset();
+    return HostPath{root + "/" + relative, relative, true, entry.has_value(), status};
 }
 
 std::optional<HostPath> map_path(std::u16string_view handheld) {
@@ -237,7 +245,7 @@ std::optional<HostPath> map_path(std::u16string_view handheld) {
         }
     }
     return HostPath{relative.empty() ? root : root + "/" + relative, relative, parent_exists,
-                    exists};
+                    exists, std::nullopt};
 }
 
 std::optional<std::u16string> handheld_path_of(const std::string& host) {

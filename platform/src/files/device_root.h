@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -29,6 +30,9 @@ struct HostPath {
     std::string relative; // the same below the root ("" for the root), for calls kept beneath it
     bool parent_exists;   // every folder above the last component exists
     bool exists;          // the whole path exists
+    // The status of what the path names, when the lookup found it by its exact name and it is no
+    // link; otherwise nothing.
+    std::optional<struct stat> status;
 };
 
 // Maps a handheld path ("\My Documents\x.txt"; "/" also separates) to a host path. Lookup is

@@ -51,8 +51,12 @@ std::shared_ptr<FileObject> open_file(std::u16string_view path, DWORD access, DW
             if (!mapped->parent_exists)
                 return fail(ERROR_PATH_NOT_FOUND);
         } else {
+            // The lookup's own status serves, taken a moment ago; the open below is checked
+            // against what the path holds after its locks, as before.
             struct stat st;
-            if (!stat_beneath(host, st)) {
+            if (mapped->status) {
+                st = *mapped->status;
+            } else if (!stat_beneath(host, st)) {
                 if (errno == ENOENT && vanished_beneath(host))
                     continue;
                 return fail(error_from_errno(errno));
