@@ -1,5 +1,6 @@
 // The registry read every log line makes: open the log key for reading, probe the "Log" value
 // with one byte, read it, close the key. Run by hand: build/bin/registry_bench.
+#include "foundation/registry.h"
 #include "platform/registry.h"
 
 #include "tests/support/temp_device_root.h"
@@ -55,27 +56,20 @@ void BM_ReadMissingValue(benchmark::State& state) {
 BENCHMARK(BM_ReadMissingValue);
 
 // What the Today item reads five times a second: its program's key opened from the root, four
-// switches, the language name (probed, then read), the key closed.
+// switches, the language name, the key closed.
 void BM_ReadTodaySettings(benchmark::State& state) {
     for (auto _ : state) {
-        HKEY key = nullptr;
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zarni\\Talkmesh", 0, nullptr, 0, KEY_READ,
-                        nullptr, &key, nullptr);
+        os::RegKey key;
+        os::reg_open_for_reading(u"HKEY_LOCAL_MACHINE\\Software\\Zarni\\Talkmesh", key);
         for (const char16_t* name :
              {u"MagicEnable", u"UserWantsMagic", u"TagsExist", u"Recording"}) {
-            DWORD type = 0, value = 0, size = sizeof(value);
-            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+            bool value = false;
+            os::reg_read_bool(key.get(), name, &value);
             benchmark::DoNotOptimize(value);
         }
-        char16_t language[32];
-        DWORD type = 0, size = 1;
-        RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(language),
-                         &size);
-        size = sizeof(language);
-        RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(language),
-                         &size);
+        std::u16string language;
+        os::reg_read_string(key.get(), u"Language", language);
         benchmark::DoNotOptimize(language);
-        RegCloseKey(key);
     }
 }
 BENCHMARK(BM_ReadTodaySettings);

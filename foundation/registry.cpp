@@ -86,16 +86,22 @@ bool reg_open_for_reading(const std::u16string& key_path, RegKey& key) {
 }
 
 bool reg_read_string(HKEY key, const std::u16string& name, std::u16string& out) {
+    // Most texts fit a small buffer: one query then; a longer one is read again at its size.
+    char16_t small[64] = {};
     DWORD type = 0;
-    BYTE probe[1];
-    DWORD size = 1;
-    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, probe, &size);
-    if (result == ERROR_SUCCESS) {
+    DWORD size = sizeof(small) - sizeof(char16_t);
+    LONG result =
+        RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(small), &size);
+    if (result == ERROR_SUCCESS && size <= 1) {
         out.clear();
         return true;
     }
-    if (result != ERROR_MORE_DATA || type != REG_SZ)
+    if ((result != ERROR_SUCCESS && result != ERROR_MORE_DATA) || type != REG_SZ)
         return false;
+    if (result == ERROR_SUCCESS) {
+        out.assign(small);
+        return true;
+    }
     // The reported size is in bytes; the text is terminated by characters.
     const DWORD chars = (size + 1) / 2;
     std::vector<char16_t> buffer(std::size_t(chars) + 1, 0);

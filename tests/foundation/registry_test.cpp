@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,43 @@ TEST(RegistryValues, StringsWithOddByteCountsAreTerminatedByCharacters) {
     EXPECT_TRUE(reg_read_string(u"HKEY_CURRENT_USER\\Odd", u"Text", text));
     EXPECT_EQ(text.substr(0, 2), u"ab");
     EXPECT_LE(text.size(), 3u);
+}
+
+// Short and long texts, with and without their terminator, around every buffer size a reader
+// might try first.
+TEST(RegistryValues, TextsOfAnyLengthReadWhole) {
+    test_support::TempDeviceRoot root;
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Texts", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.out(), nullptr),
+              ERROR_SUCCESS);
+    for (std::size_t length : {1, 7, 8, 31, 32, 62, 63, 64, 65, 127, 128, 300, 5000}) {
+        for (bool terminated : {true, false}) {
+            SCOPED_TRACE(std::to_string(length) + (terminated ? " terminated" : " bare"));
+            std::u16string written;
+            for (std::size_t i = 0; i < length; ++i)
+                written += char16_t(u'a' + i % 26);
+            const DWORD bytes = DWORD((length + (terminated ? 1 : 0)) * sizeof(char16_t));
+            ASSERT_EQ(RegSetValueExW(key.get(), u"Text", 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(written.c_str()), bytes),
+                      ERROR_SUCCESS);
+            std::u16string text = u"old";
+            EXPECT_TRUE(reg_read_string(key.get(), u"Text", text));
+            EXPECT_EQ(text, written);
+            text = u"old";
+            EXPECT_TRUE(reg_read_string(u"HKEY_CURRENT_USER\\Texts", u"Text", text));
+            EXPECT_EQ(text, written);
+        }
+    }
+    // Binary data of any length is no text.
+    const std::vector<BYTE> data(200, 0x41);
+    for (DWORD size : {2u, 126u, 128u, 200u}) {
+        SCOPED_TRACE(size);
+        RegSetValueExW(key.get(), u"Bin", 0, REG_BINARY, data.data(), size);
+        std::u16string text = u"keep";
+        EXPECT_FALSE(reg_read_string(key.get(), u"Bin", text));
+        EXPECT_EQ(text, u"keep");
+    }
 }
 
 TEST(RegistryKeys, ReadingCreatesTheKeyAndUnknownRootsFail) {

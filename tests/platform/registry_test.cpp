@@ -369,6 +369,51 @@ TEST_F(RegistryApiKeys, OpenFailsForAMissingKeyWhileCreateMakesItEvenForReading)
     EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, u"software\\missing").status, ERROR_SUCCESS);
 }
 
+// Opened again and again (as the programs' polls do), every spelling of a path still leads to its
+// own key, and a key deleted meanwhile is missing at the next open.
+TEST_F(RegistryApiKeys, RepeatedOpensFindTheKeyEverySpellingNames) {
+    const struct {
+        const char16_t* path;
+        DWORD value;
+    } keys[] = {
+        {u"Software\\Pair\\Left", 1},
+        {u"Software\\PairLeft", 2},
+        {u"Software\\Pair", 3},
+        {u"Software\\PairL\\eft", 4},
+    };
+    for (const auto& k : keys)
+        ASSERT_EQ(write_dword(Key(HKEY_LOCAL_MACHINE, k.path), u"v", k.value), ERROR_SUCCESS);
+    const struct {
+        const char16_t* path;
+        DWORD value;
+    } spellings[] = {
+        {u"Software\\Pair\\Left", 1}, {u"\\software\\\\PAIR\\left\\", 1},
+        {u"Software\\PairLeft", 2},   {u"SOFTWARE\\pairleft\\", 2},
+        {u"Software\\Pair", 3},       {u"Software\\Pair\\", 3},
+        {u"Software\\PairL\\eft", 4},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& s : spellings) {
+            SCOPED_TRACE(std::to_string(round) + " " + std::to_string(s.value));
+            Key opened = Key::open(HKEY_LOCAL_MACHINE, s.path, KEY_READ);
+            ASSERT_EQ(opened.status, ERROR_SUCCESS);
+            EXPECT_EQ(read_value(opened, u"v"), (Value{REG_DWORD, dword(s.value)}));
+            Key created(HKEY_LOCAL_MACHINE, s.path, KEY_READ);
+            EXPECT_EQ(created.disposition, DWORD(REG_OPENED_EXISTING_KEY));
+            EXPECT_EQ(read_value(created, u"v"), (Value{REG_DWORD, dword(s.value)}));
+        }
+        Key software = Key::open(HKEY_LOCAL_MACHINE, u"Software", KEY_READ);
+        EXPECT_EQ(read_value(Key::open(software, u"Pair\\Left", KEY_READ), u"v"),
+                  (Value{REG_DWORD, dword(1)}));
+        EXPECT_EQ(read_value(Key::open(software, u"Pair", KEY_READ), u"v"),
+                  (Value{REG_DWORD, dword(3)}));
+    }
+    ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Pair\\Left"), ERROR_SUCCESS);
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, u"software\\pair\\left").status, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(read_value(Key::open(HKEY_LOCAL_MACHINE, u"Software\\Pair"), u"v"),
+              (Value{REG_DWORD, dword(3)}));
+}
+
 // ---- enumeration ----
 
 TEST_F(RegistryApiEnum, SubkeysComeInCreationOrderUntilNoMoreItems) {

@@ -5,24 +5,12 @@
 
 using namespace platform::registry;
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM access,
-                     LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    RegistryCall call;
-    LONG status = begin_call(key, call);
-    std::vector<Name> names;
-    if (status == ERROR_SUCCESS)
-        status = split_key_path(sub_key, names);
-    KeyId found = 0;
-    bool created = false;
-    if (status == ERROR_SUCCESS)
-        status = call.store->create_key(call.key.id(), names, call.key.allows(KEY_CREATE_SUB_KEY),
-                                        found, created);
-    if (status != ERROR_SUCCESS)
-        return status;
-    HKEY handle = open_key_handle(call.key, found, access);
+namespace {
+
+// A handle to the key found, or ERROR_TOO_MANY_OPEN_FILES when the handle table is full.
+LONG open_found_key(const KeyArgument& base, KeyId found, REGSAM access, PHKEY result,
+                    LPDWORD disposition, bool created = false) {
+    HKEY handle = open_key_handle(base, found, access);
     if (!handle)
         return ERROR_TOO_MANY_OPEN_FILES;
     *result = handle;
@@ -31,25 +19,49 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM acc
     return ERROR_SUCCESS;
 }
 
+} // namespace
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM access,
+                     LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    RegistryCall call;
+    LONG status = begin_call(key, call);
+    KeyId found = 0;
+    bool created = false;
+    if (status == ERROR_SUCCESS &&
+        call.store->remembered_key(call.key.id(), folded_key_path(sub_key), found))
+        return open_found_key(call.key, found, access, result, disposition);
+    std::vector<Name> names;
+    if (status == ERROR_SUCCESS)
+        status = split_key_path(sub_key, names);
+    if (status == ERROR_SUCCESS)
+        status = call.store->create_key(call.key.id(), names, call.key.allows(KEY_CREATE_SUB_KEY),
+                                        found, created);
+    if (status != ERROR_SUCCESS)
+        return status;
+    return open_found_key(call.key, found, access, result, disposition, created);
+}
+
 LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD, REGSAM access, PHKEY result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     RegistryCall call;
     LONG status = begin_call(key, call);
+    KeyId found = 0;
+    if (status == ERROR_SUCCESS &&
+        call.store->remembered_key(call.key.id(), folded_key_path(sub_key), found))
+        return open_found_key(call.key, found, access, result, nullptr);
     std::vector<Name> names;
     if (status == ERROR_SUCCESS)
         status = split_key_path(sub_key, names);
-    KeyId found = 0;
     if (status == ERROR_SUCCESS)
         status = call.store->find_key(call.key.id(), names, found);
     if (status != ERROR_SUCCESS)
         return status;
-    HKEY handle = open_key_handle(call.key, found, access);
-    if (!handle)
-        return ERROR_TOO_MANY_OPEN_FILES;
-    *result = handle;
-    return ERROR_SUCCESS;
+    return open_found_key(call.key, found, access, result, nullptr);
 }
 
 LONG RegCloseKey(HKEY key) {

@@ -32,6 +32,23 @@ LONG split_key_path(LPCWSTR path, std::vector<Name>& names) {
     return ERROR_SUCCESS;
 }
 
+std::u16string folded_key_path(LPCWSTR path) {
+    std::u16string folded;
+    if (!path)
+        return folded;
+    std::u16string_view rest(path);
+    folded.reserve(rest.size() + 1);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != u'\\')
+            folded += CharUpperCharW(rest[i]);
+        else if (!folded.empty() && folded.back() != u'\\')
+            folded += u'\\';
+    }
+    if (!folded.empty() && folded.back() != u'\\')
+        folded += u'\\';
+    return folded;
+}
+
 LONG parse_value_name(LPCWSTR text, Name& name) {
     std::u16string_view view = text ? std::u16string_view(text) : std::u16string_view();
     if (view.size() > kMaxValueNameLength)

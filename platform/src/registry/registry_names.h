@@ -24,6 +24,10 @@ std::u16string fold_name(std::u16string_view text);
 // path gives no names (the key itself). Fails with ERROR_INVALID_PARAMETER on an over-long name.
 LONG split_key_path(LPCWSTR path, std::vector<Name>& names);
 
+// The folded names of a sub key path, each followed by "\", empty components skipped: how a
+// store remembers the path of a key it found. Names are not checked here.
+std::u16string folded_key_path(LPCWSTR path);
+
 // A value name; null or empty is the key's default value.
 LONG parse_value_name(LPCWSTR text, Name& name);
 

@@ -329,7 +329,18 @@ LONG Store::lookup(KeyId base, const std::vector<Name>& names, KeyId& found) {
     return result == ERROR_FILE_NOT_FOUND ? missing_key_or(base, result) : result;
 }
 
+bool Store::remembered_key(KeyId base, const std::u16string& folded_path, KeyId& found) {
+    if (!memo_holds())
+        return false;
+    auto known = memo_keys_.find(std::pair<KeyId, std::u16string_view>{base, folded_path});
+    if (known == memo_keys_.end())
+        return false;
+    found = known->second;
+    return true;
+}
+
 LONG Store::find_key(KeyId base, const std::vector<Name>& names, KeyId& found) {
+    // The same form as folded_key_path gives.
     MemoKey memo{base, {}};
     std::size_t length = 0;
     for (const Name& name : names)

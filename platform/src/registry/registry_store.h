@@ -56,6 +56,9 @@ public:
 
     // ERROR_SUCCESS, or ERROR_KEY_DELETED when the key no longer exists.
     LONG check_key(KeyId key);
+    // The key found before at `folded_path` (see folded_key_path) below `base`, when that is
+    // still remembered: no names to split, no database to ask.
+    bool remembered_key(KeyId base, const std::u16string& folded_path, KeyId& found);
     // Follows `names` down from `base`: ERROR_FILE_NOT_FOUND when one is missing.
     LONG find_key(KeyId base, const std::vector<Name>& names, KeyId& found);
     // Follows `names` down from `base`, creating what is missing when `may_create` (else
