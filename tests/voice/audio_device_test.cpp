@@ -11,13 +11,20 @@
 #include "tests/voice/pcm_test_nodes.h"
 #include "tests/voice/synthetic_audio.h"
 
+#include "platform/kernel.h"
+#include "platform/message.h"
+#include "platform/wave.h"
 #include "platform/wave_test_hooks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -26,6 +33,65 @@ namespace {
 using voice_test::CollectingConsumer;
 
 constexpr int kBlockBytes = 8820;
+
+std::size_t thread_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A thread that takes its messages with GetMessageW and keeps the waveform notices it took.
+class NoticeThread {
+public:
+    NoticeThread() {
+        thread_ = std::thread([this] {
+            MSG m;
+            PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                id_ = GetCurrentThreadId();
+            }
+            changed_.notify_all();
+            while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (m.message == MM_WIM_DATA)
+                    ++data_;
+                changed_.notify_all();
+            }
+        });
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [&] { return id_ != 0; });
+    }
+    ~NoticeThread() {
+        PostThreadMessageW(id_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    DWORD_PTR id() const { return id_; }
+    void wait_for_data(int count) {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [&] { return data_ >= count; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    DWORD id_ = 0;
+    int data_ = 0;
+    std::thread thread_;
+};
+
+WAVEFORMATEX voice_wave_format() {
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = 1;
+    f.nSamplesPerSec = 22050;
+    f.wBitsPerSample = 16;
+    f.nBlockAlign = 2;
+    f.nAvgBytesPerSec = 44100;
+    return f;
+}
 
 class RecordingAndPlayingAudio : public ::testing::Test {
 protected:
@@ -126,6 +192,57 @@ TEST_F(RecordingAndPlayingAudio, MicrophoneStandsStillOnceTheRecorderPauses) {
     const auto cleared = device_test::devicectl({"mic", "clear"});
     EXPECT_EQ(cleared.exit_code, 0);
     EXPECT_EQ(number_after(cleared.out, "cleared "), 22050u * 4 - stopped_at);
+}
+
+TEST_F(RecordingAndPlayingAudio, InputIsReadInsideTheWaitsOfTheThreadItsNoticesGoTo) {
+    start_device();
+    const auto expected = make_wave("said.wav", 9, 8820); // two buffers
+    ASSERT_EQ(device_test::devicectl({"mic", "play", host("said.wav")}).exit_code, 0);
+    const WAVEFORMATEX f = voice_wave_format();
+    // Keeps the process's connection to the device, with whatever threads it has, throughout.
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+
+    NoticeThread notices;
+    std::vector<std::vector<char>> blocks(2, std::vector<char>(kBlockBytes));
+    std::vector<WAVEHDR> headers(2);
+    const std::size_t threads_before = thread_count();
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &f, notices.id(), 0, CALLBACK_THREAD), MMSYSERR_NOERROR);
+    for (int i = 0; i < 2; ++i) {
+        headers[i] = WAVEHDR{};
+        headers[i].lpData = blocks[i].data();
+        headers[i].dwBufferLength = kBlockBytes;
+        ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    notices.wait_for_data(2);
+    EXPECT_EQ(thread_count(), threads_before) << "no thread of the device's reads the input";
+    std::vector<uint8_t> got;
+    for (const auto& block : blocks)
+        got.insert(got.end(), block.begin(), block.end());
+    EXPECT_EQ(got, expected);
+    // Asked from another thread while the notice thread waits, the reset still gets its answer.
+    EXPECT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+
+    // An input whose notices go elsewhere has a thread of its own to read it.
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(
+        waveInOpen(&in, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT),
+        MMSYSERR_NOERROR);
+    EXPECT_EQ(thread_count(), threads_before + 1);
+    headers[0].dwFlags = 0;
+    ASSERT_EQ(waveInPrepareHeader(in, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInAddBuffer(in, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    while (!(std::atomic_ref<DWORD>(headers[0].dwFlags).load() & WHDR_DONE))
+        ASSERT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    CloseHandle(event);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 }
 
 TEST_F(RecordingAndPlayingAudio, PlayedWavArrivesWholeInTheSpeakerLog) {

@@ -5,7 +5,10 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -71,27 +74,44 @@ std::condition_variable& wait_condition() {
 
 namespace {
 
-std::vector<std::condition_variable*>& waiter_conditions() {
-    static auto* list = new std::vector<std::condition_variable*>;
+struct Waiter {
+    std::condition_variable* condition;
+    int wake_fd;
+};
+
+std::vector<Waiter>& waiter_conditions() {
+    static auto* list = new std::vector<Waiter>;
     return *list;
 }
 
 } // namespace
 
-void add_waiter_condition_locked(std::condition_variable& condition) {
-    waiter_conditions().push_back(&condition);
+void add_waiter_condition_locked(std::condition_variable& condition, int wake_fd) {
+    waiter_conditions().push_back(Waiter{&condition, wake_fd});
 }
 
 void remove_waiter_condition_locked(std::condition_variable& condition) {
     auto& list = waiter_conditions();
-    if (auto it = std::find(list.begin(), list.end(), &condition); it != list.end())
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Waiter& w) { return w.condition == &condition; });
+    if (it != list.end())
         list.erase(it);
+}
+
+void signal_wake_descriptor(int wake_fd) {
+    const std::uint64_t one = 1;
+    // Only a counter at its limit refuses, and that wakes the poll as well.
+    while (::write(wake_fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 void notify_waiters_locked() {
     wait_condition().notify_all();
-    for (std::condition_variable* condition : waiter_conditions())
-        condition->notify_all();
+    for (const Waiter& waiter : waiter_conditions()) {
+        waiter.condition->notify_all();
+        if (waiter.wake_fd >= 0)
+            signal_wake_descriptor(waiter.wake_fd);
+    }
 }
 
 void notify_waiters() {

@@ -46,7 +46,10 @@ void notify_waiters();
 std::condition_variable& wait_condition();
 // A waiter with a condition of its own (a thread waiting for its messages, which only what
 // concerns it wakes) is woken by every notify_waiters() as well while it is added. With the lock.
-void add_waiter_condition_locked(std::condition_variable& condition);
+// A waiter that polls descriptors gives an eventfd as well, which each notify writes.
+void add_waiter_condition_locked(std::condition_variable& condition, int wake_fd = -1);
 void remove_waiter_condition_locked(std::condition_variable& condition);
+// Adds one to an eventfd, which wakes a poll of it.
+void signal_wake_descriptor(int wake_fd);
 
 } // namespace platform

@@ -2,8 +2,10 @@
 // The seam between the waveform calls and what makes the sound: the device's microphone and
 // speaker, the scripted devices of unit tests, or nothing at all.
 //
-// A backend calls the sinks from its own threads (or from a test hook), never from inside a call
-// of the stream interfaces, and no longer once a stream's destructor has returned.
+// A backend calls the sinks from its own threads (or from a test hook), and no longer once a
+// stream's destructor has returned. An input may instead be read by the thread its notices go
+// to, inside that thread's message waits; its sink is then called there and from inside the
+// stream calls that wait for the device (stop, and the end of the stream).
 #include "platform/wave.h"
 
 #include <cstddef>
@@ -62,7 +64,8 @@ public:
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual MMRESULT open_input(const StreamFormat& format, CaptureSink& sink,
+    // `notice_thread`, when not zero, is the thread the input's notices go to.
+    virtual MMRESULT open_input(const StreamFormat& format, CaptureSink& sink, DWORD notice_thread,
                                 std::unique_ptr<InputStream>& stream) = 0;
     virtual MMRESULT open_output(const StreamFormat& format, PlaybackSink& sink,
                                  std::unique_ptr<OutputStream>& stream) = 0;

@@ -23,7 +23,8 @@ Choice& choice() {
 
 class NullBackend : public Backend {
 public:
-    MMRESULT open_input(const StreamFormat&, CaptureSink&, std::unique_ptr<InputStream>&) override {
+    MMRESULT open_input(const StreamFormat&, CaptureSink&, DWORD,
+                        std::unique_ptr<InputStream>&) override {
         return MMSYSERR_NODRIVER;
     }
     MMRESULT open_output(const StreamFormat&, PlaybackSink&,

@@ -101,7 +101,7 @@ public:
         state->has_microphone = microphone;
         state->has_speaker = speaker;
     }
-    MMRESULT open_input(const StreamFormat& format, CaptureSink& sink,
+    MMRESULT open_input(const StreamFormat& format, CaptureSink& sink, DWORD,
                         std::unique_ptr<InputStream>& stream) override {
         if (!state->has_microphone)
             return MMSYSERR_NODRIVER;

@@ -114,7 +114,12 @@ MMRESULT waveInOpen(LPHWAVEIN out, UINT device_id, LPCWAVEFORMATEX format, DWORD
     if (MMRESULT r = injected_failure("waveInOpen"))
         return r;
     auto device = std::make_shared<WaveInDevice>(stream_format);
-    if (MMRESULT r = current_backend()->open_input(stream_format, *device, device->stream))
+    const DWORD notice_thread =
+        (flags & CALLBACK_TYPEMASK) == CALLBACK_THREAD && !(flags & WAVE_FORMAT_QUERY)
+            ? static_cast<DWORD>(callback)
+            : 0;
+    if (MMRESULT r =
+            current_backend()->open_input(stream_format, *device, notice_thread, device->stream))
         return r;
     return finish_open(device, flags, callback, out, MM_WIM_OPEN);
 }

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "window_server.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,6 +26,7 @@
 namespace platform::window {
 
 using Lock = std::unique_lock<std::mutex>;
+class QueueSource;
 
 struct WindowClass {
     ATOM atom = 0;
@@ -111,6 +113,16 @@ struct Queue {
     bool waiting = false;
     // What its thread waits on: woken by what is queued for it, and by every wider change.
     std::condition_variable changed;
+    // Descriptors its waits also watch (queue_source.h). Such a wait polls them with `wake_fd`,
+    // an eventfd that stands in for `changed` while `polling`.
+    std::vector<std::shared_ptr<QueueSource>> sources;
+    int wake_fd = -1;
+    std::atomic<bool> polling{false};
+
+    Queue() = default;
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+    ~Queue();
 };
 using QueuePtr = std::shared_ptr<Queue>;
 
@@ -190,6 +202,10 @@ bool handle_one_sent_locked(Lock& lock);
 // the platform clock) at the latest when one is given, unless the test clock runs, which wakes
 // every wait itself. Meanwhile the thread counts as waiting for process_idle_locked.
 void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms);
+// The same wait for a queue with sources: it polls them and pumps those that are ready.
+void wait_with_sources_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms);
+// Wakes a wait that polls, when one is under way.
+void wake_polling(Queue& queue);
 // Wakes only the thread of `queue`, for something queued for it alone: a busy thread's posts
 // and timers to itself then wake nobody else.
 void wake_queue_locked(Queue& queue);

@@ -26,6 +26,10 @@ bool paint_pending_locked(const Queue& queue) {
 } // namespace
 
 void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_t> deadline_ms) {
+    if (!queue.sources.empty()) {
+        wait_with_sources_locked(lock, queue, deadline_ms);
+        return;
+    }
     queue.waiting = true;
     add_waiter_condition_locked(queue.changed);
     if (deadline_ms && !test_clock_active()) {
@@ -41,10 +45,12 @@ void wait_for_change_locked(Lock& lock, Queue& queue, std::optional<std::uint64_
 
 void wake_queue_locked(Queue& queue) {
     queue.changed.notify_all();
+    wake_polling(queue);
 }
 
 void wake_queue(Queue& queue) {
     queue.changed.notify_all();
+    wake_polling(queue);
 }
 
 bool process_idle_locked() {
