@@ -159,17 +159,17 @@ public:
     DeviceStream(std::shared_ptr<Connection> connection, int fd, CaptureSink* capture,
                  PlaybackSink* playback, DWORD notice_thread)
         : connection_(std::move(connection)),
-          socket_(std::make_shared<StreamSocket>(fd, capture, playback)), fd_(fd) {
+          socket_(std::make_shared<StreamSocket>(fd, capture, playback)) {
         if (!notice_thread || !socket_->pump_from(notice_thread))
             reader_ = std::thread([socket = socket_] { socket->read_all(); });
     }
     ~DeviceStream() {
         socket_->ask(tag::close, tag::closed);
         socket_->stop_pumping();
-        ::shutdown(fd_, SHUT_RDWR);
+        ::shutdown(socket_->descriptor(), SHUT_RDWR);
         if (reader_.joinable())
             reader_.join();
-        ::close(fd_);
+        ::close(socket_->descriptor());
         connection_.reset();
         platform::device::release_connection();
     }
@@ -184,7 +184,6 @@ public:
 private:
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<StreamSocket> socket_;
-    const int fd_;
     std::thread reader_;
 };
 
