@@ -13,6 +13,8 @@ if(TARGET app AND TARGET test_support AND TARGET device_core AND TARGET device_t
     ${dir}/wakeups.cpp
     ${dir}/engine_cost.cpp
     ${dir}/instruction_counter.cpp
+    ${dir}/callgrind_counter.cpp
+    ${dir}/wake_cost.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/device_harness.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/main_package.cpp
     ${PROJECT_SOURCE_DIR}/tests/device/program_log.cpp

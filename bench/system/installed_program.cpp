@@ -95,7 +95,13 @@ void InstalledProgram::start() {
     read_up_to_ = 0;
     // Only the program is started under its own name.
     setenv("TALKMESH_MODULE_PATH", kProgram, 1);
-    program_.emplace(std::vector<std::string>{root_.host_path(kProgram)});
+    std::vector<std::string> argv;
+    if (std::getenv("SYSTEM_BENCH_CALLGRIND")) {
+        callgrind_out_ = root_.path() + "/callgrind.out";
+        argv = {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + callgrind_out_};
+    }
+    argv.push_back(root_.host_path(kProgram));
+    program_.emplace(argv);
     setenv("TALKMESH_MODULE_PATH", kOwnName, 1);
 }
 

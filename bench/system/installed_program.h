@@ -36,7 +36,9 @@ public:
     bool ok() const { return ok_; }
     const test_support::TempDeviceRoot& root() const { return root_; }
 
-    // Starts "\Program Files\Zarni\Talkmesh\Talkmesh.exe" with a fresh log.
+    // Starts "\Program Files\Zarni\Talkmesh\Talkmesh.exe" with a fresh log; under callgrind
+    // when SYSTEM_BENCH_CALLGRIND is set (valgrind needed), to count its instructions where the
+    // processor has no counters.
     void start();
     // Starts it and waits until it listens for the magic word; false, with a message, if not.
     bool start_listening();
@@ -45,6 +47,8 @@ public:
     bool running() const { return program_.has_value(); }
     // The process id of the program itself (its wrapper execs it).
     int pid() const;
+    // The program's --callgrind-out-file when it runs under callgrind, else empty.
+    const std::string& callgrind_out() const { return callgrind_out_; }
     // The process id of the device.
     int device_pid() const;
     // Waits for `line` in the log after the last line waited for.
@@ -70,6 +74,7 @@ private:
     test_support::TempDeviceRoot root_;
     std::optional<device_test::RunningDevice> device_;
     std::optional<device_test::Child> program_;
+    std::string callgrind_out_;
     std::size_t read_up_to_ = 0;
     int said_ = 0;
     bool ok_ = false;

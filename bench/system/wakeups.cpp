@@ -1,7 +1,9 @@
 #include "bench/system/wakeups.h"
 
+#include "bench/system/callgrind_counter.h"
 #include "bench/system/engine_cost.h"
 #include "bench/system/instruction_counter.h"
+#include "bench/system/wake_cost.h"
 
 #include "app/document/command.h"
 
@@ -47,17 +49,57 @@ bool tap(const char* const (&where)[3]) {
     return device_test::devicectl({where[0], where[1], where[2]}).exit_code == 0;
 }
 
+// OK on the program's page, again while the page stays in front: a program run under a profiler
+// may show its page some seconds before it takes taps.
+bool close_program_page() {
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (front_class() == "TegumarClass_Talkmesh" && !tap(kOk))
+            return false;
+        if (poll_until([] { return front_class() == "DesktopExplorerWindow"; },
+                       std::chrono::milliseconds(20), 10))
+            return true;
+    }
+    return false;
+}
+
 struct Process {
     const char* name;
     int pid;
     bool count_instructions = false;
+    std::string callgrind_out; // set when the process runs under callgrind
+};
+
+// The instructions of one process over a stretch: callgrind's count when it runs under callgrind,
+// else the processor's counters.
+class StretchInstructions {
+public:
+    explicit StretchInstructions(const Process& p) {
+        if (!p.callgrind_out.empty())
+            callgrind_ = std::make_unique<CallgrindCounter>(p.pid, p.callgrind_out);
+        else
+            hardware_ = std::make_unique<InstructionCounter>(p.pid);
+    }
+    bool ok() const { return callgrind_ ? callgrind_->ok() : hardware_->ok(); }
+    const std::string& error() const {
+        return callgrind_ ? callgrind_->error() : hardware_->error();
+    }
+    CountedInstructions read() {
+        if (callgrind_)
+            return callgrind_->read();
+        return {hardware_->read(), -1};
+    }
+
+private:
+    std::unique_ptr<InstructionCounter> hardware_;
+    std::unique_ptr<CallgrindCounter> callgrind_;
 };
 
 // One process over one stretch, per second.
 struct Rates {
     double runs = 0;
     double cpu_ms = 0;
-    double instructions = -1; // -1: not counted
+    double instructions = -1;        // -1: not counted
+    double engine_instructions = -1; // the engine's part of them, under callgrind
 };
 
 // What the scheduler counts of one thread: its runs, and the switches away from it that it asked
@@ -101,16 +143,19 @@ std::map<std::string, ThreadRuns> thread_runs(int pid) {
 
 // Samples each process at the start and end of `seconds` and prints the rates; with
 // SYSTEM_BENCH_THREADS set, each thread's runs too.
+// The CPU of a bare wake on this machine (bare_wake_cpu_us), measured once.
+double wake_floor_us = 0;
+
 std::vector<Rates> measure(const std::string& what, const std::vector<Process>& processes,
                            int seconds) {
     const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
     std::vector<Schedule> before;
     std::vector<std::map<std::string, ThreadRuns>> threads_before;
-    std::vector<std::unique_ptr<InstructionCounter>> counters;
+    std::vector<std::unique_ptr<StretchInstructions>> counters;
     for (const Process& p : processes) {
         before.push_back(schedule(p.pid));
         threads_before.push_back(thread_runs(p.pid));
-        counters.push_back(p.count_instructions ? std::make_unique<InstructionCounter>(p.pid)
+        counters.push_back(p.count_instructions ? std::make_unique<StretchInstructions>(p)
                                                 : nullptr);
     }
     const Clock::time_point start = Clock::now();
@@ -123,15 +168,29 @@ std::vector<Rates> measure(const std::string& what, const std::vector<Process>& 
         Rates r;
         r.runs = (after.runs - before[i].runs) / elapsed;
         r.cpu_ms = (after.cpu_ms - before[i].cpu_ms) / elapsed;
-        if (counters[i] && counters[i]->ok())
-            r.instructions = counters[i]->read() / elapsed;
+        if (counters[i] && counters[i]->ok()) {
+            const CountedInstructions counted = counters[i]->read();
+            if (counted.total >= 0)
+                r.instructions = counted.total / elapsed;
+            if (counted.engine >= 0)
+                r.engine_instructions = counted.engine / elapsed;
+        }
         std::cout << std::fixed << std::setprecision(1) << "  " << processes[i].name << " "
                   << r.runs << " runs/s " << std::setprecision(2) << r.cpu_ms << " ms/s";
         if (r.instructions >= 0)
             std::cout << " " << r.instructions / 1e6 << " M instructions/s";
+        if (r.engine_instructions > 0)
+            std::cout << " (its engine " << r.engine_instructions / 1e6
+                      << " M: " << std::setprecision(1) << r.instructions / r.engine_instructions
+                      << "x)";
         std::cout << ";";
         rates.push_back(r);
     }
+    std::cout << "\n    their runs alone, at " << std::setprecision(0) << wake_floor_us
+              << " us a bare wake:";
+    for (std::size_t i = 0; i < processes.size(); ++i)
+        std::cout << std::setprecision(2) << "  " << processes[i].name << " "
+                  << rates[i].runs * wake_floor_us / 1e3 << " ms/s;";
     std::cout << "\n";
     for (std::size_t i = 0; i < processes.size(); ++i)
         if (counters[i] && !counters[i]->ok())
@@ -219,7 +278,11 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
         std::cerr << "the device has no shell\n";
         return false;
     }
-    std::cout << "runs (wake-ups) and CPU per second, the Today screen in front:\n";
+    wake_floor_us = bare_wake_cpu_us();
+    std::cout << std::fixed << std::setprecision(0)
+              << "a thread that only sleeps costs this machine " << wake_floor_us
+              << " us of CPU per wake\n"
+              << "runs (wake-ups) and CPU per second, the Today screen in front:\n";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     measure("  before Talkmesh starts", {{"device", device.device_pid()}, {"shell", shell}},
             seconds);
@@ -229,9 +292,7 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
     // The Today screen comes back in front; the program listens on behind it.
     if (!poll_until([] { return front_class() == "TegumarClass_Talkmesh"; },
                     std::chrono::milliseconds(20)) ||
-        !tap(kOk) ||
-        !poll_until([] { return front_class() == "DesktopExplorerWindow"; },
-                    std::chrono::milliseconds(20))) {
+        !close_program_page()) {
         std::cerr << "the Today screen did not come back in front\n";
         return false;
     }
@@ -245,8 +306,11 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
         return false;
     const std::uintmax_t log_before = device.log_size();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::vector<Process> all{
-        {"Talkmesh", device.pid(), true}, {"device", device.device_pid()}, {"shell", shell}};
+    const std::vector<Process> all{{"Talkmesh", device.pid(), true, device.callgrind_out()},
+                                   {"device", device.device_pid()},
+                                   {"shell", shell}};
+    if (!device.callgrind_out().empty())
+        std::cout << "  (Talkmesh runs under callgrind: its runs and CPU are callgrind's)\n";
     const Rates silent = measure("  listening, silence", all, seconds).front();
     compare_with_engine(magic_word, std::vector<std::uint8_t>(std::size_t(kRate) * 2 * seconds, 0),
                         silent);
