@@ -66,7 +66,7 @@ struct Process {
     const char* name;
     int pid;
     bool count_instructions = false;
-    std::string callgrind_out; // set when the process runs under callgrind
+    std::string callgrind_out{}; // set when the process runs under callgrind
 };
 
 // The instructions of one process over a stretch: callgrind's count when it runs under callgrind,
