@@ -141,11 +141,11 @@ std::map<std::string, ThreadRuns> thread_runs(int pid) {
     return runs;
 }
 
-// Samples each process at the start and end of `seconds` and prints the rates; with
-// SYSTEM_BENCH_THREADS set, each thread's runs too.
 // The CPU of a bare wake on this machine (bare_wake_cpu_us), measured once.
 double wake_floor_us = 0;
 
+// Samples each process at the start and end of `seconds` and prints the rates and what their
+// runs alone would cost; with SYSTEM_BENCH_THREADS set, each thread's runs too.
 std::vector<Rates> measure(const std::string& what, const std::vector<Process>& processes,
                            int seconds) {
     const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
