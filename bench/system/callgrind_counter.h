@@ -1,10 +1,10 @@
 #pragma once
 // Instructions of a program that runs under callgrind (system_bench with SYSTEM_BENCH_CALLGRIND
 // set), for machines whose processors give no counters: callgrind counts every instruction the
-// program executes in user space, in all its threads, as a hardware counter would, whatever the
-// machine's load. A copy by a repeated string instruction (rep movsb, which memcpy uses for large
-// blocks) counts once per byte here, so copies weigh more than on a processor's counter.
-// Counting starts at construction; `read()` takes what was counted since.
+// program executes in user space, in all its threads, whatever the machine's load. A copy by a
+// repeated string instruction (rep movsb, which memcpy uses for large blocks) counts once per byte
+// here, so copies weigh more than on a processor's counter. Counting starts at construction;
+// `read()` takes what was counted since.
 #include <string>
 
 namespace system_bench {
