@@ -13,6 +13,12 @@ TextOStream& write_all(TextOStream& out, const std::u16string& text) {
     return out;
 }
 
+// Writes the text `make` builds, unless the stream discards it anyway.
+template <class Make>
+TextOStream& write_made(TextOStream& out, Make make) {
+    return out.discards() ? out : write_all(out, make());
+}
+
 struct BoolName {
     bool value;
     const char16_t* name;
@@ -27,32 +33,33 @@ constexpr BoolName kBoolNames[] = {
 } // namespace
 
 TextOStream& operator<<(TextOStream& out, const char16_t* text) {
-    out.write(text, text + std::char_traits<char16_t>::length(text));
+    if (!out.discards())
+        out.write(text, text + std::char_traits<char16_t>::length(text));
     return out;
 }
 
 TextOStream& operator<<(TextOStream& out, const std::u16string& text) {
-    return write_all(out, text);
+    return out.discards() ? out : write_all(out, text);
 }
 
 TextOStream& operator<<(TextOStream& out, const char* text) {
-    return write_all(out, widen(text));
+    return write_made(out, [text] { return widen(text); });
 }
 
 TextOStream& operator<<(TextOStream& out, int value) {
-    return write_all(out, widen(format_int(value)));
+    return write_made(out, [value] { return widen(format_int(value)); });
 }
 
 TextOStream& operator<<(TextOStream& out, long value) {
-    return write_all(out, widen(format_long(value)));
+    return write_made(out, [value] { return widen(format_long(value)); });
 }
 
 TextOStream& operator<<(TextOStream& out, unsigned value) {
-    return write_all(out, widen(format_long(long(value))));
+    return write_made(out, [value] { return widen(format_long(long(value))); });
 }
 
 TextOStream& operator<<(TextOStream& out, double value) {
-    return write_all(out, widen(format_double(value)));
+    return write_made(out, [value] { return widen(format_double(value)); });
 }
 
 TextOStream& operator<<(TextOStream& out, bool value) {

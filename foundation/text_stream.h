@@ -9,11 +9,22 @@ public:
     virtual ~TextOStream() = default;
     virtual void write(const char16_t* begin, const char16_t* end) = 0;
     virtual void flush() = 0;
+    // A stream that keeps nothing: the operators below skip formatting for it, so a log that is
+    // switched off costs its callers almost nothing.
+    bool discards() const { return discards_; }
+
+protected:
+    TextOStream() = default;
+    explicit TextOStream(bool discards) : discards_(discards) {}
+
+private:
+    bool discards_ = false;
 };
 
 // Discards everything written to it.
 class TextOStreamEmpty : public TextOStream {
 public:
+    TextOStreamEmpty() : TextOStream(true) {}
     void write(const char16_t*, const char16_t*) override {}
     void flush() override {}
 };

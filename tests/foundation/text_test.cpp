@@ -28,6 +28,23 @@ TEST(TextInsertion, EachOperandIsFormattedAndWrittenOnce) {
     EXPECT_EQ(out.writes, 9);
 }
 
+// A stream that keeps nothing, as the log is while switched off, counting what reaches it.
+class DiscardingStream : public TextOStream {
+public:
+    DiscardingStream() : TextOStream(true) {}
+    void write(const char16_t*, const char16_t*) override { ++writes; }
+    void flush() override {}
+    int writes = 0;
+};
+
+TEST(TextInsertion, AStreamThatDiscardsIsGivenNothingToWrite) {
+    DiscardingStream out;
+    out << true << u" " << std::u16string(u"text") << 3.5 << -7 << 7L << 7u << "caf\xe9";
+    EXPECT_EQ(out.writes, 0);
+    EXPECT_TRUE(TextOStreamEmpty().discards());
+    EXPECT_FALSE(CaptureStream().discards());
+}
+
 TEST(TextInsertion, HugeDoublesAreFormattedWithoutOverflow) {
     CaptureStream out;
     out << std::numeric_limits<double>::max();
