@@ -1,10 +1,9 @@
 #include "foundation/registry.h"
 
-#include "foundation/text.h"
-
 #include "platform/registry.h"
 
 #include <atomic>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,8 +61,8 @@ RegKey::~RegKey() {
 std::u16string reg_split_root(const std::u16string& key_path, HKEY& root) {
     root = nullptr;
     for (const Root& r : kRoots) {
-        const std::u16string name = r.name;
-        if (!liba::starts_with(key_path, name))
+        const std::u16string_view name = r.name;
+        if (!std::u16string_view(key_path).starts_with(name))
             continue;
         root = r.key;
         // The subkey follows the root name and one separator; a bare root name is the root itself.

@@ -8,8 +8,7 @@ namespace platform::registry {
 
 std::u16string fold_name(std::u16string_view text) {
     std::u16string folded(text);
-    for (char16_t& c : folded)
-        c = CharUpperCharW(c);
+    CharUpperBuffW(folded.data(), DWORD(folded.size()));
     return folded;
 }
 
