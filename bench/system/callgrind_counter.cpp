@@ -25,13 +25,13 @@ double leading_count(const std::string& line) {
 // The newest dump: the highest part number after `out_file`.
 std::string newest_dump(const std::string& out_file) {
     const std::filesystem::path base(out_file);
+    const std::string prefix = base.filename().string() + ".";
     std::string newest;
     long highest = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(base.parent_path(), error), end;
          !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const std::string prefix = base.filename().string() + ".";
         if (name.rfind(prefix, 0) != 0)
             continue;
         const long part = std::atol(name.c_str() + prefix.size());

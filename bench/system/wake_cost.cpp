@@ -1,7 +1,9 @@
 #include "bench/system/wake_cost.h"
 
+#include "bench/system/wakeups.h"
+
 #include <chrono>
-#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace system_bench {
@@ -11,19 +13,6 @@ namespace {
 constexpr auto kSleep = std::chrono::milliseconds(200);
 constexpr int kSleeps = 30;
 
-struct ThreadSchedule {
-    double cpu_ns = 0;
-    double runs = 0;
-};
-
-ThreadSchedule this_thread_schedule() {
-    std::ifstream in("/proc/thread-self/schedstat");
-    ThreadSchedule s;
-    double wait_ns = 0;
-    in >> s.cpu_ns >> wait_ns >> s.runs;
-    return s;
-}
-
 } // namespace
 
 double bare_wake_cpu_us() {
@@ -31,12 +20,12 @@ double bare_wake_cpu_us() {
     // A thread of its own: its runs are only these sleeps.
     std::thread sleeper([&result] {
         std::this_thread::sleep_for(kSleep);
-        const ThreadSchedule before = this_thread_schedule();
+        const std::optional<Schedule> before = thread_schedule("/proc/thread-self");
         for (int i = 0; i < kSleeps; ++i)
             std::this_thread::sleep_for(kSleep);
-        const ThreadSchedule after = this_thread_schedule();
-        if (after.runs > before.runs)
-            result = (after.cpu_ns - before.cpu_ns) / (after.runs - before.runs) / 1e3;
+        const std::optional<Schedule> after = thread_schedule("/proc/thread-self");
+        if (before && after && after->runs > before->runs)
+            result = (after->cpu_ms - before->cpu_ms) * 1e3 / (after->runs - before->runs);
     });
     sleeper.join();
     return result;

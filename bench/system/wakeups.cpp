@@ -119,15 +119,15 @@ std::map<std::string, ThreadRuns> thread_runs(int pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
          it.increment(error)) {
-        std::ifstream stat(it->path() / "schedstat");
+        const std::optional<Schedule> scheduled = thread_schedule(it->path());
+        if (!scheduled)
+            continue;
         std::ifstream comm(it->path() / "comm");
         std::ifstream status(it->path() / "status");
-        double cpu_ns = 0, wait_ns = 0;
         ThreadRuns entry;
         std::getline(comm, entry.name);
-        if (!(stat >> cpu_ns >> wait_ns >> entry.runs))
-            continue;
-        entry.cpu_ms = cpu_ns / 1e6;
+        entry.runs = scheduled->runs;
+        entry.cpu_ms = scheduled->cpu_ms;
         for (std::string line; std::getline(status, line);) {
             const auto value = [&](const char* key, double& out) {
                 if (line.rfind(key, 0) == 0)
@@ -141,13 +141,11 @@ std::map<std::string, ThreadRuns> thread_runs(int pid) {
     return runs;
 }
 
-// The CPU of a bare wake on this machine (bare_wake_cpu_us), measured once.
-double wake_floor_us = 0;
-
 // Samples each process at the start and end of `seconds` and prints the rates and what their
-// runs alone would cost; with SYSTEM_BENCH_THREADS set, each thread's runs too.
+// runs alone would cost at `wake_us` of CPU a bare wake; with SYSTEM_BENCH_THREADS set, each
+// thread's runs too.
 std::vector<Rates> measure(const std::string& what, const std::vector<Process>& processes,
-                           int seconds) {
+                           int seconds, double wake_us) {
     const bool threads = std::getenv("SYSTEM_BENCH_THREADS") != nullptr;
     std::vector<Schedule> before;
     std::vector<std::map<std::string, ThreadRuns>> threads_before;
@@ -186,11 +184,11 @@ std::vector<Rates> measure(const std::string& what, const std::vector<Process>& 
         std::cout << ";";
         rates.push_back(r);
     }
-    std::cout << "\n    their runs alone, at " << std::setprecision(0) << wake_floor_us
+    std::cout << "\n    their runs alone, at " << std::setprecision(0) << wake_us
               << " us a bare wake:";
     for (std::size_t i = 0; i < processes.size(); ++i)
         std::cout << std::setprecision(2) << "  " << processes[i].name << " "
-                  << rates[i].runs * wake_floor_us / 1e3 << " ms/s;";
+                  << rates[i].runs * wake_us / 1e3 << " ms/s;";
     std::cout << "\n";
     for (std::size_t i = 0; i < processes.size(); ++i)
         if (counters[i] && !counters[i]->ok())
@@ -255,14 +253,22 @@ Schedule schedule(int pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
          it.increment(error)) {
-        std::ifstream in(it->path() / "schedstat");
-        double cpu_ns = 0, wait_ns = 0, runs = 0;
-        if (in >> cpu_ns >> wait_ns >> runs) {
-            total.cpu_ms += cpu_ns / 1e6;
-            total.runs += runs;
+        if (const std::optional<Schedule> thread = thread_schedule(it->path())) {
+            total.cpu_ms += thread->cpu_ms;
+            total.runs += thread->runs;
         }
     }
     return total;
+}
+
+std::optional<Schedule> thread_schedule(const std::filesystem::path& thread) {
+    std::ifstream in(thread / "schedstat");
+    double cpu_ns = 0, wait_ns = 0;
+    Schedule s;
+    if (!(in >> cpu_ns >> wait_ns >> s.runs))
+        return std::nullopt;
+    s.cpu_ms = cpu_ns / 1e6;
+    return s;
 }
 
 bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int seconds) {
@@ -278,14 +284,14 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
         std::cerr << "the device has no shell\n";
         return false;
     }
-    wake_floor_us = bare_wake_cpu_us();
+    const double wake_us = bare_wake_cpu_us();
     std::cout << std::fixed << std::setprecision(0)
-              << "a thread that only sleeps costs this machine " << wake_floor_us
+              << "a thread that only sleeps costs this machine " << wake_us
               << " us of CPU per wake\n"
               << "runs (wake-ups) and CPU per second, the Today screen in front:\n";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     measure("  before Talkmesh starts", {{"device", device.device_pid()}, {"shell", shell}},
-            seconds);
+            seconds, wake_us);
 
     if (!device.start_listening())
         return false;
@@ -311,14 +317,14 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
                                    {"shell", shell}};
     if (!device.callgrind_out().empty())
         std::cout << "  (Talkmesh runs under callgrind: its runs and CPU are callgrind's)\n";
-    const Rates silent = measure("  listening, silence", all, seconds).front();
+    const Rates silent = measure("  listening, silence", all, seconds, wake_us).front();
     compare_with_engine(magic_word, std::vector<std::uint8_t>(std::size_t(kRate) * 2 * seconds, 0),
                         silent);
     const std::vector<std::uint8_t> sentences = speech(device.root(), seconds);
     if (device.say_samples(sentences) < 0)
         return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Rates speaking = measure("  listening, speech", all, seconds).front();
+    const Rates speaking = measure("  listening, speech", all, seconds, wake_us).front();
     device_test::devicectl({"mic", "clear"});
     compare_with_engine(
         magic_word,
@@ -341,7 +347,7 @@ bool measure_wakeups(InstalledProgram& device, const TrainedSet& set, int second
     if (log_off && !device.set_log(false))
         return false;
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    measure("  open, not listening", all, seconds);
+    measure("  open, not listening", all, seconds, wake_us);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "bench/system/installed_program.h"
 #include "bench/system/trained_set.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace system_bench {
@@ -17,6 +19,9 @@ struct Schedule {
     double runs = 0;
 };
 Schedule schedule(int pid);
+// One thread, from the schedstat file of its folder (/proc/PID/task/TID, /proc/thread-self);
+// nothing when it cannot be read (the thread ended).
+std::optional<Schedule> thread_schedule(const std::filesystem::path& thread);
 
 // Runs the stretches on `device` (started with the shell) and prints, per process, runs per
 // second and CPU milliseconds per second. False when a step failed (a message says what).
